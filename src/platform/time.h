@@ -1,0 +1,49 @@
+// Frame and game clocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace gloop {
+
+namespace Time {
+/// Scaled duration of the current frame in seconds, capped at maximumDeltaTime.
+float deltaTime();
+/// Unscaled duration of the current frame (capped the same way).
+float unscaledDeltaTime();
+/// Game time: sum of scaled frame times since start, seconds.
+float time();
+/// Real time since start, seconds (ignores time scale).
+float unscaledTime();
+float realtimeSinceStartup();
+int frameCount();
+float timeScale();
+void SetTimeScale(float scale);
+float fixedDeltaTime();
+void SetFixedDeltaTime(float step);
+constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
+}  // namespace Time
+
+namespace Application {
+/// Wished frames per second; -1 means the platform's default.
+int targetFrameRate();
+void SetTargetFrameRate(int fps);
+int vSyncCount();
+void SetVSyncCount(int n);
+const char* productName();
+/// Folder for files the game writes (screenshots); the backend sets it.
+const std::string& persistentDataPath();
+void Quit();
+bool quitRequested();
+}  // namespace Application
+
+namespace Screen {
+int width();
+int height();
+float dpi();
+/// -1 means never sleep.
+void SetSleepTimeout(int seconds);
+int sleepTimeout();
+}  // namespace Screen
+
+}  // namespace gloop

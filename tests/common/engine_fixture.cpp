@@ -1,0 +1,24 @@
+#include "common/engine_fixture.h"
+
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace gloop::test {
+
+const std::string& AssetsRoot() {
+    static const std::string root = std::string(GLOOP_SOURCE_DIR) + "/assets";
+    return root;
+}
+
+void EngineTest::SetUp() {
+    Log::SetEcho(false);
+    Log::SetLevel(LogLevel::Info);
+    EngineConfig config;
+    config.assetsRoot = AssetsRoot();
+    Engine::Init(std::move(config));
+    Log::Clear();
+}
+
+void EngineTest::TearDown() { Engine::Shutdown(); }
+
+}  // namespace gloop::test

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, only those not yet present.
+# Usage: tools/install_deps.sh [native|bench|web|browser|window ...]
+set -euo pipefail
+
+native=(build-essential cmake pkg-config libsdl2-dev libopenal-dev libgl1-mesa-dev
+        libstb-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
+        fonts-dejavu-core)
+web=(emscripten)
+browser=(chromium nodejs npm)
+window=(xvfb xauth)
+
+wanted=()
+for group in "${@:-native}"; do
+  case "$group" in
+    native|bench) wanted+=("${native[@]}") ;;
+    web) wanted+=("${web[@]}") ;;
+    browser) wanted+=("${browser[@]}") ;;
+    window) wanted+=("${window[@]}") ;;
+    *) echo "install_deps: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=sudo
+else
+  sudo=
+fi
+echo "install_deps: installing ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
