@@ -1,0 +1,73 @@
+// The scripted-run contract shared by the headless runner and the window builds:
+// command line, script steps and the state dump.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/input.h"
+
+namespace gloop {
+
+struct RunOptions {
+    std::string scene;
+    std::string script;      ///< file, optional
+    std::string dump;        ///< file written when the run ends, optional
+    std::string screenshot;  ///< file written when the run ends, optional
+    std::string store;       ///< store file; memory store when empty
+    int frames = 0;          ///< frames to run after the script (or alone)
+    uint32_t seed = 1;
+    int screenWidth = 720;
+    int screenHeight = 1280;
+    bool headless = false;
+    std::string assets = "assets";
+};
+
+/// Parses argv; on a bad argument fills `error` and returns nullopt.
+std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& error);
+
+/// Registers every subsystem's components with the scene registry.
+void RegisterAllComponents();
+
+/// What a frame-driving backend must provide to the script player.
+struct RunHost {
+    virtual ~RunHost() = default;
+    /// Captures the screen to a PNG; false if it could not.
+    virtual bool Screenshot(const std::string& file) = 0;
+};
+
+/// Plays a script one frame at a time. The backend calls NextFrame before each engine
+/// frame and uses the returned input; after the last step done() is true.
+class ScriptPlayer {
+public:
+    /// Loads and checks the script; on failure `error` names the step index.
+    bool Load(const std::string& file, std::string& error);
+    bool LoadText(const std::string& text, std::string& error);
+    bool done() const;
+    /// Runs the immediate steps (store, message, scene, dump, screenshot, saveTexture) that
+    /// come before the next frame, then returns that frame's input. Sets `error` and returns
+    /// false on a step that fails.
+    bool NextFrame(RunHost& host, InputFrame& input, std::string& error);
+
+private:
+    bool RunImmediate(const nlohmann::json& step, RunHost& host, std::string& error);
+    nlohmann::json steps_;
+    size_t next_ = 0;
+    int framesLeft_ = 0;          // of the current frames/drag/tap step
+    nlohmann::json active_;       // the step being played over several frames
+    int activeFrame_ = 0;
+    InputFrame held_;             // touches and pointer held between steps
+};
+
+/// The state dump: scene, frame, time, store, objects, state and log.
+nlohmann::json BuildDump();
+bool WriteDump(const std::string& file, std::string& error);
+
+/// Plays a whole run headless; returns the process exit code.
+int RunHeadless(const RunOptions& options);
+
+}  // namespace gloop
