@@ -1,0 +1,110 @@
+// Turning the widget trees into the renderer's quad list.
+#include "platform/ui/ui_draw.h"
+
+#include <cmath>
+
+#include "platform/ui/detail/font.h"
+#include "platform/ui/detail/ui_tree.h"
+#include "platform/ui/widgets.h"
+
+namespace gloop {
+
+namespace {
+
+using ui_detail::Node;
+
+// Appends a quad unless the clip hides it entirely; an invisible quad costs the GPU a draw.
+void Push(UiDrawList& out, const Node& n, UiQuad q) {
+    if (q.color.a <= 0.0f || q.rect.width <= 0 || q.rect.height <= 0) return;
+    if (n.clipped) {
+        Rect vis = ui_detail::Intersect(q.rect, n.clip);
+        if (vis.width <= 0 || vis.height <= 0) return;
+        q.clipped = true;
+        q.clipRect = n.clip;
+    }
+    out.quads.push_back(std::move(q));
+}
+
+void EmitImage(UiDrawList& out, const Node& n, const Image& img) {
+    UiQuad q;
+    q.rect = n.screenRect;
+    q.color = img.color * img.stateTint;
+    q.color.a *= n.alpha;
+    if (img.sprite && img.sprite->texture) {
+        const Texture2D& tex = *img.sprite->texture;
+        q.texture = img.sprite->texture;
+        Rect r = img.sprite->rect;
+        if (r.width > 0 && r.height > 0 && tex.width() > 0 && tex.height() > 0)
+            q.uv = {r.x / tex.width(), r.y / tex.height(), r.width / tex.width(), r.height / tex.height()};
+    }
+    if (img.type == Image::Type::Filled) {
+        float f = img.fillAmount();
+        bool fromEnd = img.fillOrigin == 1;
+        if (img.fillMethod == Image::FillMethod::Horizontal) {
+            if (fromEnd) { q.rect.x += q.rect.width * (1 - f); q.uv.x += q.uv.width * (1 - f); }
+            q.rect.width *= f;
+            q.uv.width *= f;
+        } else {
+            if (fromEnd) { q.rect.y += q.rect.height * (1 - f); q.uv.y += q.uv.height * (1 - f); }
+            q.rect.height *= f;
+            q.uv.height *= f;
+        }
+    }
+    Push(out, n, std::move(q));
+}
+
+void EmitLabel(UiDrawList& out, const Node& n, const Label& label) {
+    if (label.text.empty()) return;
+    ui_detail::Font* font = ui_detail::Font::Default();
+    if (!font) return;
+    // Rasterise at the size the text covers on this screen, so glyphs map 1:1 to pixels.
+    ui_detail::FontAtlas* atlas = font->AtlasFor(label.fontSize * n.pixelsPerUnit);
+    float lineHeight = (atlas->ascent - atlas->descent + atlas->lineGap) * label.lineSpacing;
+    const Rect& r = n.screenRect;
+    auto lines = ui_detail::LayoutLines(*atlas, ui_detail::DecodeUtf8(label.text), label.wrap ? r.width : 0.0f);
+
+    int a = static_cast<int>(label.alignment);
+    int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    float blockHeight = (atlas->ascent - atlas->descent) + lineHeight * (static_cast<float>(lines.size()) - 1);
+    float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + blockHeight) * 0.5f : r.y + blockHeight;
+
+    Color color = label.color * label.stateTint;
+    color.a *= n.alpha;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const auto& line = lines[li];
+        float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - line.width) * 0.5f : r.x + r.width - line.width;
+        // Whole-pixel pen and baseline keep every glyph on the pixel grid it was rasterised for.
+        x = std::round(x);
+        float baseline = std::round(top - atlas->ascent - lineHeight * static_cast<float>(li));
+        for (size_t i = 0; i < line.chars.size(); ++i) {
+            const ui_detail::Glyph& g = atlas->Get(line.chars[i]);
+            if (g.inAtlas) {
+                UiQuad q;
+                q.texture = atlas->texture;
+                q.rect = {x + g.x0, baseline + g.y0, g.x1 - g.x0, g.y1 - g.y0};
+                q.uv = g.uv;
+                q.color = color;
+                Push(out, n, std::move(q));
+            }
+            x += g.advance;
+            if (i + 1 < line.chars.size()) x += atlas->Kerning(line.chars[i], line.chars[i + 1]);
+        }
+    }
+}
+
+}  // namespace
+
+void BuildUiDrawList(UiDrawList& out) {
+    out.Clear();
+    ui_detail::Walk([&out](const Node& n) {
+        if (n.alpha <= 0.0f) return;
+        for (auto& c : n.object->components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (!g || !g->alive() || !g->enabled()) continue;
+            if (auto* img = dynamic_cast<Image*>(g)) EmitImage(out, n, *img);
+            else if (auto* label = dynamic_cast<Label*>(g)) EmitLabel(out, n, *label);
+        }
+    });
+}
+
+}  // namespace gloop

@@ -1,0 +1,153 @@
+// Placement of widgets: anchors and sizes resolved from the canvas down, one object at a time.
+#include "platform/ui/detail/ui_tree.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/ui/widgets.h"
+
+namespace gloop::ui_detail {
+
+Rect Affine::Apply(const Rect& r) const {
+    Vector2 a = Apply(Vector2{r.x, r.y});
+    Vector2 b = Apply(Vector2{r.x + r.width, r.y + r.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    float x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+
+void ApplyOwnGroup(const GameObject* object, Node& node) {
+    for (auto& c : object->components()) {
+        auto* group = dynamic_cast<FadeGroup*>(c.get());
+        if (!group || !group->alive() || !group->enabled()) continue;
+        node.alpha *= Clamp01(group->alpha);
+        node.interactable = node.interactable && group->interactable;
+        node.blocksRaycasts = node.blocksRaycasts && group->blocksRaycasts;
+    }
+}
+
+bool ClipsChildren(const GameObject* object) {
+    auto* view = object->GetComponent<ScrollView>();
+    return view && view->enabled();
+}
+
+Node RootNode(const UiCanvas* canvas) {
+    Node n;
+    n.object = canvas->gameObject();
+    n.canvas = canvas;
+    Vector2 size = canvas->size();
+    float s = canvas->scaleFactor();
+    n.local = {0, 0, size.x, size.y};
+    n.canvasRect = n.local;
+    n.screenRect = {0, 0, size.x * s, size.y * s};
+    n.pixelsPerUnit = s;
+    ApplyOwnGroup(n.object, n);
+    return n;
+}
+
+Node ChildNode(const Node& parent, GameObject* child) {
+    Vector2 amin{0, 0}, amax{1, 1}, pivot{0.5f, 0.5f}, sizeDelta{0, 0};
+    if (auto* rt = child->GetComponent<UiRect>()) {
+        amin = rt->anchorMin;
+        amax = rt->anchorMax;
+        pivot = rt->pivot;
+        sizeDelta = rt->sizeDelta;
+    }
+    const Transform* t = child->transform();
+    const Rect& p = parent.local;
+    Vector2 size{p.width * (amax.x - amin.x) + sizeDelta.x, p.height * (amax.y - amin.y) + sizeDelta.y};
+    // The anchored position is measured from the point of the anchor box that lines up with
+    // the pivot, so a pivot at a corner keeps that corner on its anchor.
+    Vector2 pivotPos{p.x + p.width * (amin.x + (amax.x - amin.x) * pivot.x) + t->localPosition.x,
+                     p.y + p.height * (amin.y + (amax.y - amin.y) * pivot.y) + t->localPosition.y};
+
+    Node n = parent;
+    n.object = child;
+    n.local = {pivotPos.x - size.x * pivot.x, pivotPos.y - size.y * pivot.y, size.x, size.y};
+    Affine scaleAboutPivot{t->localScale.x, t->localScale.y, pivotPos.x - t->localScale.x * pivotPos.x,
+                           pivotPos.y - t->localScale.y * pivotPos.y};
+    n.toCanvas = parent.toCanvas.After(scaleAboutPivot);
+    n.canvasRect = n.toCanvas.Apply(n.local);
+    float s = parent.canvas->scaleFactor();
+    n.screenRect = {n.canvasRect.x * s, n.canvasRect.y * s, n.canvasRect.width * s, n.canvasRect.height * s};
+    n.pixelsPerUnit = std::fabs(n.toCanvas.sy) * s;
+    if (ClipsChildren(parent.object)) {
+        n.clip = parent.clipped ? Intersect(parent.clip, parent.screenRect) : parent.screenRect;
+        n.clipped = true;
+    }
+    ApplyOwnGroup(child, n);
+    return n;
+}
+
+void WalkChildren(const Node& node, const std::function<void(const Node&)>& visit) {
+    for (Transform* ct : node.object->transform()->children()) {
+        GameObject* child = ct->gameObject();
+        if (!child->alive() || !child->activeSelf()) continue;
+        Node n = ChildNode(node, child);
+        visit(n);
+        WalkChildren(n, visit);
+    }
+}
+
+bool HasCanvasAbove(const GameObject* object) {
+    for (Transform* t = object->transform()->parent(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<UiCanvas>()) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<UiCanvas*> RootCanvases() {
+    std::vector<UiCanvas*> out;
+    Engine::ForEachObject([&out](GameObject& go) {
+        if (!go.activeInHierarchy()) return;
+        auto* canvas = go.GetComponent<UiCanvas>();
+        if (canvas && canvas->enabled() && !HasCanvasAbove(&go)) out.push_back(canvas);
+    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
+    return out;
+}
+
+void Walk(const std::function<void(const Node&)>& visit) {
+    for (UiCanvas* canvas : RootCanvases()) {
+        Node root = RootNode(canvas);
+        visit(root);
+        WalkChildren(root, visit);
+    }
+}
+
+void WalkFrom(const Node& node, const std::function<void(const Node&)>& visit) {
+    visit(node);
+    WalkChildren(node, visit);
+}
+
+bool NodeOf(const GameObject* object, Node& out) {
+    if (!object) return false;
+    std::vector<GameObject*> chain;  // object up to the outermost canvas
+    size_t canvasAt = SIZE_MAX;
+    for (const Transform* t = object->transform(); t; t = t->parent()) {
+        chain.push_back(t->gameObject());
+        if (t->gameObject()->GetComponent<UiCanvas>()) canvasAt = chain.size() - 1;
+    }
+    if (canvasAt == SIZE_MAX) return false;
+    Node n = RootNode(chain[canvasAt]->GetComponent<UiCanvas>());
+    for (size_t i = canvasAt; i-- > 0;) n = ChildNode(n, chain[i]);
+    out = n;
+    return true;
+}
+
+}  // namespace gloop::ui_detail
