@@ -1,0 +1,17 @@
+// Scene registration of the painting components and the runner's canvas hook.
+#pragma once
+
+#include <memory>
+
+#include "platform/object.h"
+#include "platform/texture.h"
+
+namespace gloop {
+
+/// Registers "Painter" with the scene registry.
+void RegisterPaintComponents();
+
+/// The canvas of the painter on `object`, or null when it has none (for "saveTexture").
+std::shared_ptr<Texture2D> CanvasOf(GameObject* object);
+
+}  // namespace gloop
