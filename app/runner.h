@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/input.h"
+#include "platform/object.h"
+#include "platform/texture.h"
 
 namespace gloop {
 
@@ -52,6 +56,8 @@ public:
     /// come before the next frame, then returns that frame's input. Sets `error` and returns
     /// false on a step that fails.
     bool NextFrame(RunHost& host, InputFrame& input, std::string& error);
+    /// False when the last NextFrame ran out of steps instead of playing one.
+    bool producedFrame() const { return producedFrame_; }
 
 private:
     bool RunImmediate(const nlohmann::json& step, RunHost& host, std::string& error);
@@ -61,11 +67,17 @@ private:
     nlohmann::json active_;       // the step being played over several frames
     int activeFrame_ = 0;
     InputFrame held_;             // touches and pointer held between steps
+    bool producedFrame_ = false;
 };
 
 /// The state dump: scene, frame, time, store, objects, state and log.
 nlohmann::json BuildDump();
 bool WriteDump(const std::string& file, std::string& error);
+
+/// Lets the widget layer say where a widget's centre is on screen (the `tap` step).
+void SetWidgetCentreHook(std::function<bool(GameObject*, Vector2&)> hook);
+/// Lets components that own a canvas hand it to the `saveTexture` step.
+void SetCanvasHook(std::function<std::shared_ptr<Texture2D>(GameObject*)> hook);
 
 /// Plays a whole run headless; returns the process exit code.
 int RunHeadless(const RunOptions& options);

@@ -10,6 +10,8 @@
 
 namespace gloop {
 
+class GameObject;
+
 struct EngineConfig {
     std::string assetsRoot = "assets";
     int screenWidth = 720;

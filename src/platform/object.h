@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/math.h"
 #include "platform/message.h"
 
@@ -34,8 +36,7 @@ public:
 protected:
     Object();
 
-private:
-    friend class Engine;
+public:  // engine bookkeeping, touched only by platform/
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
     bool destroyRequested_ = false;
@@ -115,9 +116,7 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
 
-private:
-    friend class GameObject;
-    friend class Engine;
+public:  // engine bookkeeping, touched only by platform/
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -143,11 +142,10 @@ public:
 protected:
     Component() = default;
 
-private:
-    friend class GameObject;
-    friend class Engine;
+public:  // engine bookkeeping, touched only by platform/
     GameObject* gameObject_ = nullptr;
     std::string typeName_;
+    std::shared_ptr<nlohmann::json> data_;  // scene fields it was built from, for Instantiate
 };
 
 /// A component with lifecycle hooks. Every hook does nothing unless overridden.
@@ -168,9 +166,7 @@ public:
     /// Lower runs earlier within the frame step and the late step; ties run in creation order.
     virtual int ExecutionOrder() const { return 0; }
 
-private:
-    friend class Engine;
-    friend class GameObject;
+public:  // engine bookkeeping, touched only by platform/
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -229,9 +225,7 @@ public:
     /// Full "/Root/Child" path.
     std::string path() const;
 
-private:
-    friend class Engine;
-    friend class Transform;
+public:  // engine bookkeeping, touched only by platform/
     void Attach(std::unique_ptr<Component> c, const std::string& typeName);
     void PropagateActive(bool wasActive);
 

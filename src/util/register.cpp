@@ -1,0 +1,13 @@
+#include "util/register.h"
+
+#include "platform/scene.h"
+#include "util/scene_components.h"
+
+namespace gloop {
+
+void RegisterUtilComponents() {
+    RegisterComponent<OffsetScroller>("OffsetScroller");
+    RegisterComponent<FreezeRotation>("FreezeRotation");
+}
+
+}  // namespace gloop

@@ -1,0 +1,37 @@
+#include "util/scene_components.h"
+
+#include <cmath>
+
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace gloop {
+
+namespace {
+std::shared_ptr<Material> SharedMaterialOf(const Component& c) {
+    auto* r = c.GetComponent<Renderer>();
+    return r ? r->sharedMaterial() : nullptr;
+}
+}  // namespace
+
+void OffsetScroller::ReadFields(const Fields& f) { f.Get("scrollSpeed", scrollSpeed); }
+
+void OffsetScroller::Start() {
+    if (auto m = SharedMaterialOf(*this)) savedOffset = m->GetTextureOffset("_MainTex");
+}
+
+void OffsetScroller::Update() {
+    auto m = SharedMaterialOf(*this);
+    if (!m) return;
+    float t = Time::time() * scrollSpeed;
+    m->SetTextureOffset("_MainTex", {savedOffset.x, t - std::floor(t)});
+}
+
+void OffsetScroller::OnDisable() {
+    if (auto m = SharedMaterialOf(*this)) m->SetTextureOffset("_MainTex", savedOffset);
+}
+
+void FreezeRotation::Update() { transform()->SetRotation(Quaternion::identity()); }
+
+}  // namespace gloop
