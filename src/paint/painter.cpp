@@ -9,6 +9,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "platform/ui/widgets.h"
 
 namespace gloop {
 
@@ -89,7 +90,10 @@ void Painter::Start() {
     imgRect = Rect{0, 0, static_cast<float>(baseTex->width() * zoom), static_cast<float>(baseTex->height() * zoom)};
     Drawing::FillRect(*baseTex, 0, 0, baseTex->width(), baseTex->height(), col2);
     baseTex->Apply();
-    // A renderer beside the painter shows the canvas.
+    // A UI image or a renderer beside the painter shows the canvas.
+    if (auto* image = GetComponent<Image>())
+        image->sprite = Sprite::Create(baseTex, Rect{0, 0, static_cast<float>(baseTex->width()),
+                                                     static_cast<float>(baseTex->height())});
     if (auto* renderer = GetComponent<Renderer>(); renderer && renderer->sharedMaterial())
         renderer->material()->SetMainTexture(baseTex);
 }
