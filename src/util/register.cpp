@@ -8,6 +8,7 @@ namespace gloop {
 void RegisterUtilComponents() {
     RegisterComponent<OffsetScroller>("OffsetScroller");
     RegisterComponent<FreezeRotation>("FreezeRotation");
+    RegisterComponent<FrameCounter>("FrameCounter");
 }
 
 }  // namespace gloop

@@ -32,6 +32,11 @@ void OffsetScroller::OnDisable() {
     if (auto m = SharedMaterialOf(*this)) m->SetTextureOffset("_MainTex", savedOffset);
 }
 
+void FrameCounter::DumpFields(DumpWriter& out) const {
+    out.Set("frameSteps", frameSteps);
+    out.Set("lateSteps", lateSteps);
+}
+
 void FreezeRotation::Update() { transform()->SetRotation(Quaternion::identity()); }
 
 }  // namespace gloop

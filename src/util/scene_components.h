@@ -24,4 +24,14 @@ public:
     void Update() override;
 };
 
+/// Counts its frame and late steps; a probe for scripted runs of the frame loop.
+class FrameCounter : public Behaviour {
+public:
+    int frameSteps = 0;
+    int lateSteps = 0;
+    void Update() override { ++frameSteps; }
+    void LateUpdate() override { ++lateSteps; }
+    void DumpFields(DumpWriter& out) const override;
+};
+
 }  // namespace gloop

@@ -1,0 +1,163 @@
+// The scripted-run contract: steps, held input, errors by step index, the dump.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/runner.h"
+#include "common/engine_fixture.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/store.h"
+
+namespace gloop {
+namespace {
+
+struct NullHost : RunHost {
+    bool Screenshot(const std::string&) override { return true; }
+};
+
+class RunnerTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterAllComponents();
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Lab"));
+    }
+    // Plays the script; returns the inputs of every frame played.
+    std::vector<InputFrame> Play(const std::string& script, std::string& error) {
+        ScriptPlayer player;
+        std::vector<InputFrame> frames;
+        if (!player.LoadText(script, error)) return frames;
+        NullHost host;
+        InputFrame in;
+        while (!player.done()) {
+            if (!player.NextFrame(host, in, error)) return frames;
+            if (!player.producedFrame()) break;
+            frames.push_back(in);
+            Engine::Frame(in);
+        }
+        return frames;
+    }
+};
+
+TEST_F(RunnerTest, DragPutsDownMovesThenLiftsInNormalisedScreenSpace) {
+    std::string error;
+    auto frames = Play(R"({"steps": [{"drag": {"id": 2, "from": [0.25, 0.5], "to": [0.75, 0.5], "frames": 2,
+                                               "release": true}}]})", error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(frames.size(), 4u);
+    const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Moved, TouchPhase::Ended};
+    const float xs[] = {180, 360, 540, 540};  // 720 px wide screen
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(frames[i].touches.size(), 1u);
+        EXPECT_EQ(frames[i].touches[0].fingerId, 2);
+        EXPECT_EQ(frames[i].touches[0].phase, phases[i]);
+        EXPECT_FLOAT_EQ(frames[i].touches[0].position.x, xs[i]);
+        EXPECT_FLOAT_EQ(frames[i].touches[0].position.y, 640);
+    }
+}
+
+TEST_F(RunnerTest, HeldTouchBecomesStationaryAndOtherFingersStayDuringADrag) {
+    std::string error;
+    auto frames = Play(R"({"steps": [{"touch": {"id": 0, "phase": "began", "x": 0.1, "y": 0.1}}, {"frames": 2},
+                                     {"drag": {"id": 1, "from": [0.5, 0.5], "to": [0.6, 0.5], "frames": 1}}]})",
+                       error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].touches[0].phase, TouchPhase::Began);
+    EXPECT_EQ(frames[1].touches[0].phase, TouchPhase::Stationary);
+    ASSERT_EQ(frames[3].touches.size(), 2u);
+    EXPECT_EQ(frames[3].touches[0].phase, TouchPhase::Stationary);
+    EXPECT_EQ(frames[3].touches[1].phase, TouchPhase::Moved);
+}
+
+TEST_F(RunnerTest, PointerKeyStoreAndMessageSteps) {
+    std::string error;
+    auto frames = Play(R"({"steps": [{"store": {"mode": 4, "ratio": 0.5, "LastScene": "WaitingScene"}},
+                                     {"pointer": {"phase": "down", "x": 0.5, "y": 0.25}}, {"key": "back"},
+                                     {"frames": 2}, {"pointer": {"phase": "up", "x": 0.5, "y": 0.25}}, {"frames": 1}]})",
+                       error);
+    ASSERT_TRUE(error.empty()) << error;
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(frames[0].pointerDown);
+    EXPECT_EQ(frames[0].keysDown.size(), 1u);
+    EXPECT_FALSE(frames[1].pointerDown);
+    EXPECT_TRUE(frames[1].pointerHeld);
+    EXPECT_TRUE(frames[1].keysDown.empty());
+    EXPECT_TRUE(frames[2].pointerUp);
+    EXPECT_EQ(Store::GetInt("mode"), 4);
+    EXPECT_FLOAT_EQ(Store::GetFloat("ratio"), 0.5f);
+    EXPECT_EQ(Store::GetString("LastScene"), "WaitingScene");
+}
+
+TEST_F(RunnerTest, BrokenStepsNameTheirIndex) {
+    const std::pair<const char*, const char*> rows[] = {
+        {R"({"steps": [{"frames": 1}, {"wiggle": 3}]})", "step 1"},
+        {R"({"steps": [{"touch": {"id": 0, "phase": "pressed", "x": 0, "y": 0}}]})", "step 0"},
+        {R"({"steps": [{"frames": 1}, {"frames": 1}, {"message": {"object": "/Nobody", "name": "X"}}]})", "step 2"},
+        {R"({"steps": [{"drag": {"id": 0, "from": [0, 0], "frames": 3}}]})", "step 0"},
+        {R"({"steps": [{"frames": -2}]})", "step 0"},
+    };
+    for (auto& [script, where] : rows) {
+        SCOPED_TRACE(script);
+        std::string error;
+        Play(script, error);
+        EXPECT_NE(error.find(where), std::string::npos) << error;
+    }
+    std::string error;
+    ScriptPlayer p;
+    EXPECT_FALSE(p.LoadText("[1, 2]", error));
+    EXPECT_FALSE(p.LoadText(R"({"steps": [{"frames": 1, "dump": "x"}]})", error));
+}
+
+TEST_F(RunnerTest, DumpHasTheContractSections) {
+    Store::SetInt("shopcurrency", 42);
+    Engine::Frames(3);
+    Log::Warning("something odd");
+    auto dump = BuildDump();
+    EXPECT_EQ(dump["scene"], "Lab");
+    EXPECT_EQ(dump["frame"], 3);
+    EXPECT_NEAR(dump["time"].get<double>(), 0.05, 1e-6);
+    EXPECT_EQ(dump["store"]["shopcurrency"], 42);
+    bool counter = false;
+    for (auto& o : dump["objects"])
+        if (o["path"] == "/Counter") {
+            counter = true;
+            EXPECT_EQ(o["components"]["FrameCounter"]["frameSteps"], 3);
+            EXPECT_EQ(o["components"]["FrameCounter"]["lateSteps"], 3);
+        }
+    EXPECT_TRUE(counter);
+    EXPECT_TRUE(dump["state"].is_object());
+    EXPECT_EQ(dump["log"]["warnings"].back(), "something odd");
+}
+
+TEST(RunOptions, ParsesTheContractAndRejectsBadValues) {
+    const char* good[] = {"gloop", "--headless", "--scene", "Lab", "--frames", "10", "--seed", "7",
+                          "--screen", "360x640", "--dump", "d.json"};
+    std::string error;
+    auto o = ParseRunOptions(12, const_cast<char**>(good), error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 10);
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_EQ(o->screenWidth, 360);
+    EXPECT_EQ(o->screenHeight, 640);
+    const std::vector<std::vector<const char*>> bad = {
+        {"gloop", "--headless"},
+        {"gloop", "--scene", "Lab", "--frames", "ten"},
+        {"gloop", "--scene", "Lab", "--screen", "0x5"},
+        {"gloop", "--scene", "Lab", "--bogus"},
+        {"gloop", "--scene"},
+    };
+    for (auto& args : bad) {
+        std::string e;
+        EXPECT_FALSE(ParseRunOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), e)) << args.back();
+        EXPECT_FALSE(e.empty());
+    }
+}
+
+}  // namespace
+}  // namespace gloop
