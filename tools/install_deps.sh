@@ -7,7 +7,10 @@ native=(build-essential cmake pkg-config libsdl2-dev libopenal-dev libgl1-mesa-d
         libstb-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
         fonts-dejavu-core)
 web=(emscripten)
-browser=(chromium nodejs npm)
+browser=(chromium)
+# Node may come with its own npm (a nodejs build that bundles it); Debian's npm package
+# conflicts with such a build, so ask for it only when there is no npm at all.
+command -v npm >/dev/null 2>&1 || browser+=(nodejs npm)
 window=(xvfb xauth)
 
 wanted=()
