@@ -2,6 +2,7 @@
 
 #include "platform/scene.h"
 #include "util/scene_components.h"
+#include "util/ui_components.h"
 
 namespace gloop {
 
@@ -9,6 +10,7 @@ void RegisterUtilComponents() {
     RegisterComponent<OffsetScroller>("OffsetScroller");
     RegisterComponent<FreezeRotation>("FreezeRotation");
     RegisterComponent<FrameCounter>("FrameCounter");
+    RegisterUiUtilComponents();
 }
 
 }  // namespace gloop

@@ -73,15 +73,15 @@ void EmitLabel(UiDrawList& out, const Node& n, const Label& label) {
     for (size_t li = 0; li < lines.size(); ++li) {
         const auto& line = lines[li];
         float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - line.width) * 0.5f : r.x + r.width - line.width;
-        // Whole-pixel pen and baseline keep every glyph on the pixel grid it was rasterised for.
-        x = std::round(x);
+        // Whole-pixel glyph origins and baselines keep every glyph on the pixel grid it was
+        // rasterised for; the pen itself advances by exact amounts so spacing stays even.
         float baseline = std::round(top - atlas->ascent - lineHeight * static_cast<float>(li));
         for (size_t i = 0; i < line.chars.size(); ++i) {
             const ui_detail::Glyph& g = atlas->Get(line.chars[i]);
             if (g.inAtlas) {
                 UiQuad q;
                 q.texture = atlas->texture;
-                q.rect = {x + g.x0, baseline + g.y0, g.x1 - g.x0, g.y1 - g.y0};
+                q.rect = {std::round(x) + g.x0, baseline + g.y0, g.x1 - g.x0, g.y1 - g.y0};
                 q.uv = g.uv;
                 q.color = color;
                 Push(out, n, std::move(q));

@@ -126,7 +126,7 @@ void OnDown(Vector2 pos) {
     }
 }
 
-void OnHeld(Vector2 pos) {
+void OnHeld(Vector2 pos, bool sampleVelocity = true) {
     if (!gPress.active) return;
     ScrollView* s = gPress.scroll.get();
     Vector2 movedPx = pos - gPress.last;
@@ -145,7 +145,7 @@ void OnHeld(Vector2 pos) {
         Vector2 delta = movedPx / ppu;
         s->Scroll(delta);
         float dt = Time::unscaledDeltaTime();
-        if (dt > 0) UiInputAccess::AddVelocitySample(s, delta / dt);
+        if (dt > 0 && sampleVelocity) UiInputAccess::AddVelocitySample(s, delta / dt);
     }
     if (Button* b = gPress.button.get()) UiInputAccess::SetPressed(b, NearestEnabled<Button>(UiHitTest(pos)) == b);
     gPress.last = pos;
@@ -153,7 +153,8 @@ void OnHeld(Vector2 pos) {
 
 void OnUp(Vector2 pos) {
     if (!gPress.active) return;
-    OnHeld(pos);
+    // The lift itself says nothing about speed; only the moves before it do.
+    OnHeld(pos, false);
     Button* b = gPress.button.get();
     bool click = b && b->pressed() && b->IsInteractable();
     ScrollView* s = gPress.scroll.get();

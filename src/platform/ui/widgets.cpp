@@ -315,10 +315,17 @@ void AlphaTween::Start() {
     direction_ = 1;
     ResetToBeginning();
     playing_ = true;
+    // The start frame shows `from`; the run's time counts from the next frame, so a one
+    // second tween at 60 frames per second reaches `to` exactly 60 frames later.
+    skipFrame_ = true;
 }
 
 void AlphaTween::Update() {
     if (!playing_) return;
+    if (skipFrame_) {
+        skipFrame_ = false;
+        return;
+    }
     float dt = ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
     if (delayLeft_ > 0) {
         delayLeft_ -= dt;

@@ -230,6 +230,7 @@ private:
     float delayLeft_ = 0.0f;
     int direction_ = 1;
     bool playing_ = false;
+    bool skipFrame_ = false;
 };
 
 /// Lays its active children out in cells. Enabling the grid lays it out at once and again in
