@@ -1,0 +1,42 @@
+// The frame loop itself allocates nothing once objects, routines and input have settled.
+#include <gtest/gtest.h>
+
+#include "common/alloc_counter.h"
+#include "common/engine_fixture.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+
+namespace gloop {
+namespace {
+
+class Busy : public Behaviour {
+public:
+    int ticks = 0;
+    void Update() override { ++ticks; }
+    void LateUpdate() override { ++ticks; }
+};
+
+using FrameAllocTest = test::EngineTest;
+
+TEST_F(FrameAllocTest, SteadyFramesWithTouchesAndRoutinesAllocateNothing) {
+    for (int i = 0; i < 20; ++i) {
+        GameObject* go = GameObject::Create("Obj");
+        auto* b = go->AddComponent<Busy>();
+        StartRoutine(b, [] { return Wait::NextFrame(); });
+        StartRoutine(b, [] { return Wait::EndOfFrame(); });
+        StartRoutine(b, [] { return Wait::Seconds(0.1f); });
+    }
+    InputFrame input;
+    input.touches.push_back({0, {100, 100}, {}, TouchPhase::Moved});
+    input.touches.push_back({1, {300, 500}, {}, TouchPhase::Moved});
+    input.pointerHeld = true;
+    for (int i = 0; i < 5; ++i) Engine::Frame(input);  // warm-up: lists reach their sizes
+    test::AllocationScope scope;
+    for (int i = 0; i < 60; ++i) Engine::Frame(input);
+    EXPECT_EQ(scope.count(), 0u);
+}
+
+}  // namespace
+}  // namespace gloop
