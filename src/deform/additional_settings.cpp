@@ -1,0 +1,52 @@
+#include "deform/additional_settings.h"
+
+#include "deform/mesh_deformer.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace gloop {
+
+void AdditionalSettings::CalculateDistanceForWave() {
+    MeshDeformer* deformer = MeshDeformer::Instance;
+    if (!deformer) {
+        Log::Warning("AdditionalSettings: no mesh deformer in the scene");
+        return;
+    }
+    deformer->adds = this;
+    deformer->CalculateDistanceForWave();
+}
+
+void AdditionalSettings::ReadFields(const Fields& f) {
+    f.Get("isWave", isWave);
+    f.GetRef("wavePoint", wavePoint);
+    f.Get("distanceToWavePoint", distanceToWavePoint);
+    f.Get("sinParameter_Time", sinParameter_Time);
+    f.Get("sinParameter_Dist", sinParameter_Dist);
+    f.Get("isInverse", isInverse);
+    f.Get("waveAmplitude", waveAmplitude);
+    f.Get("isClickWave", isClickWave);
+    f.Get("timeDurationWave", timeDurationWave);
+    f.Get("timerDuration", timerDuration);
+    f.Get("isFingerUpForce", isFingerUpForce);
+    f.Get("fingerUpForce", fingerUpForce);
+    f.Get("isWorms", isWorms);
+    f.Get("wormsForce", wormsForce);
+    f.Get("wormsTime", wormsTime);
+    f.Get("isBubbles", isBubbles);
+    f.Get("bubblesForce", bubblesForce);
+    f.Get("bubblesTime", bubblesTime);
+}
+
+void AdditionalSettings::DumpFields(DumpWriter& out) const {
+    out.Set("isWave", isWave);
+    out.Set("timerDuration", timerDuration);
+    out.Set("distances", static_cast<int>(distanceToWavePoint.size()));
+}
+
+bool AdditionalSettings::OnMessage(const std::string& name, const MessageArg&) {
+    if (name != "CalculateDistanceForWave") return false;
+    CalculateDistanceForWave();
+    return true;
+}
+
+}  // namespace gloop

@@ -1,0 +1,491 @@
+#include "deform/mesh_deformer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "deform/additional_settings.h"
+#include "deform/slime_settings.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace gloop {
+
+MeshDeformer* MeshDeformer::Instance = nullptr;
+
+namespace {
+
+// Mesh space to the frame of `tr` and back. Without a frame object the mesh space itself
+// serves, so a 3D preset on a scene that authored no frame still works.
+Matrix4 MeshToFrame(const Transform* self, const GameObject* frame) {
+    if (!self) return Matrix4{};
+    if (!frame) return Matrix4{};
+    return frame->transform()->worldToLocalMatrix() * self->localToWorldMatrix();
+}
+
+float RoundToTenth(float v) { return static_cast<float>(RoundToInt(v * 10.0f)) / 10.0f; }
+
+}  // namespace
+
+void MeshDeformer::Awake() {
+    Instance = this;
+    smr = GetComponent<SkinnedMeshRenderer>();
+    touchingFingers_.reserve(16);
+}
+
+void MeshDeformer::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void MeshDeformer::ReadFields(const Fields& f) {
+    f.Get("springForce", springForce);
+    f.Get("damping", damping);
+    f.Get("uniformScale", uniformScale);
+    if (uniformScale == 0) {
+        Log::Warning("MeshDeformer: uniformScale 0 would divide by zero; using 1");
+        uniformScale = 1;
+    }
+    f.Get("sqrMagn_FingerRadius", sqrMagn_FingerRadius);
+    f.Get("sqrMagn_stopFollowToFingerLength", sqrMagn_stopFollowToFingerLength);
+    f.Get("isActiveMove", isActiveMove);
+    f.Get("isWater", isWater);
+    f.Get("waterFactor", waterFactor);
+    f.Get("isWater2", isWater2);
+    f.Get("waterFactor2", waterFactor2);
+    f.Get("is3d", is3d);
+    f.GetRef("tr", tr);
+    f.GetRef("adds", adds);
+    // Rings authored for the scene's first mesh, as a record {"vertexNeighbors": [[...]],
+    // "vertexNeighbors_2": [[...]]}; mesh presets usually bring their own.
+    std::string rings;
+    f.Get("neighbors", rings);
+    if (!rings.empty()) {
+        auto text = Resources::Load<TextAsset>(rings);
+        auto data = text ? nlohmann::json::parse(text->text, nullptr, false) : nlohmann::json();
+        if (!text || data.is_discarded() || !data.is_object()) {
+            Log::Warning("MeshDeformer: neighbour rings not found or damaged: " + rings);
+        } else {
+            MeshSettings m = ReadMeshSettings(data, rings);
+            vertexNeighbors = std::move(m.vertexNeighbors);
+            vertexNeighbors_2 = std::move(m.vertexNeighbors_2);
+        }
+    }
+}
+
+void MeshDeformer::Init() {
+    if (!smr) smr = GetComponent<SkinnedMeshRenderer>();
+    deformingMesh = smr ? smr->sharedMesh : nullptr;
+    if (deformingMesh) {
+        deformingMesh->MarkDynamic();
+        originalVertices = deformingMesh->vertices;
+    } else {
+        originalVertices.clear();
+    }
+    const size_t n = originalVertices.size();
+    displacedVertices = originalVertices;
+    vertexVelocities.assign(n, Vector3{});
+    const Matrix4 toFrame = MeshToFrame(transform(), tr.get());
+    local_originalVertices.resize(n);
+    for (size_t i = 0; i < n; ++i) local_originalVertices[i] = toFrame.MultiplyPoint3x4(originalVertices[i]);
+    fingerDelta.assign(n, Vector3{});
+    isVertexUnderFinger.assign(n, 0);
+    fingerId.assign(n, -1);
+    BuildRingTables();
+}
+
+void MeshDeformer::SetNeighbors(std::vector<VertexNeighbors> ring1, std::vector<VertexNeighbors> ring2) {
+    vertexNeighbors = std::move(ring1);
+    vertexNeighbors_2 = std::move(ring2);
+    BuildRingTables();
+}
+
+void MeshDeformer::BuildRingTables() {
+    const int n = vertexCount();
+    int dropped = 0;
+    auto build = [&](const std::vector<VertexNeighbors>& rings, std::vector<int>& start, std::vector<int>& index) {
+        start.assign(static_cast<size_t>(n) + 1, 0);
+        index.clear();
+        for (int i = 0; i < n; ++i) {
+            start[i] = static_cast<int>(index.size());
+            if (static_cast<size_t>(i) >= rings.size()) continue;
+            for (int j : rings[i].neighborsIndexes) {
+                if (j >= 0 && j < n) index.push_back(j);
+                else ++dropped;
+            }
+        }
+        start[n] = static_cast<int>(index.size());
+    };
+    build(vertexNeighbors, ring1Start_, ring1Index_);
+    build(vertexNeighbors_2, ring2Start_, ring2Index_);
+    if (dropped > 0)
+        Log::Warning("MeshDeformer: " + std::to_string(dropped) +
+                     " neighbour entries name no vertex of the mesh and are ignored");
+}
+
+void MeshDeformer::SetSettings(const SlimeSetting& p) {
+    springForce = p.springForce;
+    sqrMagn_stopFollowToFingerLength = p.followFinger;
+    isActiveMove = p.isActiveTouchMove;
+    damping = p.damping;
+    isWater = p.isWater;
+    if (p.waterFactor != 0) waterFactor = p.waterFactor;
+    isWater2 = p.isWater2;
+    if (p.waterFactor2 != 0) waterFactor2 = p.waterFactor2;
+    is3d = p.is3d;
+    adds = p.additionalSettings.get();
+}
+
+// ---------------------------------------------------------------------------------------
+// Touch contacts
+//
+// One vertex under one finger, contact by contact (s = planar squared distance, R = radius):
+//
+//   contact          state before        result
+//   s < R            free                captured, anchored (offset and depth), not moved
+//   s < R            held by this        follows finger sideways, depth sinks, flagged
+//   s >= R           held by this        released, anchor cleared
+//   any              held by another     ignored
+//   stretched > L    held by this        released, anchor cleared
+//   (finger lifted)  held                finger id cleared, anchor kept (FixFingerId)
+
+void MeshDeformer::AddDeformingForce(Vector3 point, int finger) {
+    // A disabled deformer (between a rebuild and activation) must not collect captures it
+    // would never integrate or clear.
+    if (!isActiveAndEnabled()) return;
+    const Transform* self = transform();
+    const Vector3 p = self ? self->InverseTransformPoint(point) : point;
+    frameDt_ = Time::deltaTime();
+    const int n = vertexCount();
+    const int nb = isVertexBorder ? std::min(n, static_cast<int>(isVertexBorder->size())) : 0;
+    const uint8_t* border = nb > 0 ? isVertexBorder->data() : nullptr;
+    if (!is3d) {
+        for (int i = 0; i < nb; ++i)
+            if (!border[i]) AddForceToVertex(i, p, finger);
+        for (int i = nb; i < n; ++i) AddForceToVertex(i, p, finger);
+        return;
+    }
+    const Matrix4 toFrame = MeshToFrame(self, tr.get());
+    const Matrix4 fromFrame = toFrame.Inverse();
+    const Vector3 q = toFrame.MultiplyPoint3x4(p);
+    for (int i = 0; i < n; ++i) {
+        if (i < nb && border[i]) continue;
+        displacedVertices[i] = toFrame.MultiplyPoint3x4(displacedVertices[i]);
+        TouchRule<true>(i, q, finger);
+        displacedVertices[i] = fromFrame.MultiplyPoint3x4(displacedVertices[i]);
+    }
+}
+
+template <bool k3d>
+void MeshDeformer::TouchRule(int i, Vector3 p, int finger) {
+    Vector3& d = displacedVertices[i];
+    const float dx = d.x - p.x;
+    const float dy = d.y - p.y;
+    const float s = dx * dx + dy * dy;
+    int& holder = fingerId[i];
+    if (holder == -1) {
+        if (s >= sqrMagn_FingerRadius) return;
+        holder = finger;
+    } else if (holder != finger) {
+        return;
+    } else if (s >= sqrMagn_FingerRadius) {
+        ReleaseVertex(i);
+        return;
+    }
+    // In the 3D frame the vertex is moved only inside squared distance 4, whatever the
+    // capture radius; a capture made above stays.
+    if (k3d && s >= 4.0f) return;
+    const Vector3 rest = k3d ? local_originalVertices[i] : originalVertices[i];
+    if ((d - rest).sqrMagnitude() > sqrMagn_stopFollowToFingerLength) {
+        ReleaseVertex(i);
+        return;
+    }
+    Vector3& delta = fingerDelta[i];
+    isVertexUnderFinger[i] = 1;
+    if (delta.sqrMagnitude() < 1e-10f) {
+        delta = Vector3{dx, dy, d.z};
+        return;
+    }
+    // The held depth sinks at 6 units per second while the finger point is at or beyond it.
+    if (p.z >= delta.z) delta.z += 6.0f * frameDt_;
+    if (isActiveMove) {
+        d.x = p.x + delta.x;
+        d.y = p.y + delta.y;
+    }
+    d.z = delta.z;
+}
+
+void MeshDeformer::AddForceToVertex(int i, Vector3 point, int finger) {
+    frameDt_ = Time::deltaTime();
+    TouchRule<false>(i, point, finger);
+}
+
+void MeshDeformer::AddForceToVertex_3d(int i, Vector3 point, int finger) {
+    frameDt_ = Time::deltaTime();
+    const Matrix4 toFrame = MeshToFrame(transform(), tr.get());
+    displacedVertices[i] = toFrame.MultiplyPoint3x4(displacedVertices[i]);
+    TouchRule<true>(i, toFrame.MultiplyPoint3x4(point), finger);
+}
+
+bool MeshDeformer::MeshTouched() const {
+    for (uint8_t f : isVertexUnderFinger)
+        if (f) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Frame step
+
+void MeshDeformer::CollectTouchingFingers() {
+    touchingFingers_.clear();
+    for (const Touch& t : Input::touches()) touchingFingers_.push_back(t.fingerId);
+}
+
+bool MeshDeformer::FingerTouching(int finger) const {
+    for (int f : touchingFingers_)
+        if (f == finger) return true;
+    return false;
+}
+
+void MeshDeformer::Update() {
+    AdditionalSettings* a = adds.get();
+    if (a && a->isFingerUpForce) FingerUpUpdate();
+    FixFingerId();
+    std::fill(isVertexUnderFinger.begin(), isVertexUnderFinger.end(), 0);
+    a = adds.get();
+    if (!a) return;
+    if (a->isClickWave) {
+        a->timerDuration -= Time::deltaTime();
+        if (a->timerDuration <= 0) a->isWave = false;
+    }
+    if (a->isWave) WaveUpdate();
+    if (a->isWorms) WormsUpdate();
+    if (a->isBubbles) BubblesUpdate();
+}
+
+void MeshDeformer::FingerUpUpdate() {
+    AdditionalSettings* a = adds.get();
+    if (!a) return;
+    CollectTouchingFingers();
+    const int n = vertexCount();
+    for (int i = 0; i < n; ++i)
+        if (isVertexUnderFinger[i] && fingerId[i] != -1 && !FingerTouching(fingerId[i]))
+            vertexVelocities[i].z -= a->fingerUpForce;
+}
+
+void MeshDeformer::FixFingerId() {
+    CollectTouchingFingers();
+    const int n = vertexCount();
+    for (int i = 0; i < n; ++i) {
+        if (isVertexUnderFinger[i] || fingerId[i] == -1 || FingerTouching(fingerId[i])) continue;
+        fingerId[i] = -1;  // the anchor stays: a new capture jumps back to it
+        AdditionalSettings* a = adds.get();
+        if (a && a->isClickWave && !a->isWave) StartClickWave(i);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Late step
+
+void MeshDeformer::LateUpdate() {
+    const float dt = Time::deltaTime();
+    factors_.kd = 1.0f - damping * dt;
+    factors_.ks = dt / uniformScale;
+    factors_.kk = uniformScale * springForce * dt;
+    factors_.kz = springForce * dt;
+    const int n = vertexCount();
+    const int nb = isVertexBorder ? std::min(n, static_cast<int>(isVertexBorder->size())) : 0;
+    const uint8_t* border = nb > 0 ? isVertexBorder->data() : nullptr;
+    const uint8_t* under = isVertexUnderFinger.data();
+    Vector3* pos = displacedVertices.data();
+    Vector3* vel = vertexVelocities.data();
+    auto moving = [&](int i) { return !under[i] && !(i < nb && border[i]); };
+
+    if (isWater) {
+        const float kw1 = waterFactor * dt;
+        for (int i = 0; i < n; ++i) {
+            if (!moving(i)) continue;
+            const Vector3 pi = pos[i];
+            Vector3 v = vel[i];
+            for (int k = ring1Start_[i], e = ring1Start_[i + 1]; k < e; ++k) v += (pos[ring1Index_[k]] - pi) * kw1;
+            vel[i] = v;
+        }
+    }
+    if (isWater2) {
+        // In place on purpose: later vertices see the velocities already changed this pass,
+        // which is what lets a push run along the surface within one frame.
+        const float kw2 = waterFactor2 * dt;
+        for (int i = 0; i < n; ++i) {
+            if (!moving(i)) continue;
+            for (int k = ring1Start_[i], e = ring1Start_[i + 1]; k < e; ++k) {
+                const int j = ring1Index_[k];
+                if (moving(j)) vel[i] += vel[j] * kw2;
+            }
+        }
+    }
+    IntegrateRange(0, nb, true, factors_);
+    IntegrateRange(nb, n, false, factors_);
+
+    if (deformingMesh && deformingMesh->vertices.size() == displacedVertices.size()) {
+        std::copy(displacedVertices.begin(), displacedVertices.end(), deformingMesh->vertices.begin());
+        deformingMesh->MarkPositionsChanged();
+    }
+}
+
+void MeshDeformer::IntegrateRange(int begin, int end, bool checkBorder, const StepFactors& k) {
+    const uint8_t* border = checkBorder ? isVertexBorder->data() : nullptr;
+    const uint8_t* under = isVertexUnderFinger.data();
+    Vector3* pos = displacedVertices.data();
+    Vector3* vel = vertexVelocities.data();
+    const Vector3* rest = originalVertices.data();
+    // Water mode 1 alone keeps sideways shape: only the depth springs back, and without
+    // uniformScale, as the flowing slime has always felt.
+    const bool full = !isWater || isWater2;
+    for (int i = begin; i < end; ++i) {
+        if (under[i] || (checkBorder && border[i])) continue;
+        Vector3 v = vel[i];
+        const Vector3 x = pos[i];
+        if (full) {
+            v -= (x - rest[i]) * k.kk;
+        } else {
+            v.z -= (x.z - rest[i].z) * k.kz;
+        }
+        v *= k.kd;
+        vel[i] = v;
+        pos[i] = x + v * k.ks;
+    }
+}
+
+void MeshDeformer::UpdateVertex(int i) {
+    const bool checkBorder = IsBorder(i);
+    if (checkBorder) return;
+    IntegrateRange(i, i + 1, false, factors_);
+}
+
+// ---------------------------------------------------------------------------------------
+// Effects
+
+void MeshDeformer::StartClickWave(int vertex) {
+    AdditionalSettings* a = adds.get();
+    a->isWave = true;
+    a->timerDuration = a->timeDurationWave;
+    const Vector3 centre = transform() ? transform()->TransformPoint(displacedVertices[vertex]) : displacedVertices[vertex];
+    if (a->wavePoint) a->wavePoint->transform()->SetPosition(centre);
+    MeasureWaveDistances(centre);
+}
+
+void MeshDeformer::CalculateDistanceForWave() {
+    AdditionalSettings* a = adds.get();
+    if (!a) return;
+    if (!a->wavePoint) {
+        Log::Warning("MeshDeformer: the effect set has no wave point; wave distances not measured");
+        return;
+    }
+    MeasureWaveDistances(a->wavePoint->transform()->position());
+}
+
+void MeshDeformer::MeasureWaveDistances(Vector3 centreWorld) {
+    AdditionalSettings* a = adds.get();
+    const int n = vertexCount();
+    // Resized rather than reallocated: a click wave measures inside the frame step.
+    a->distanceToWavePoint.resize(static_cast<size_t>(n));
+    const Matrix4 toWorld = transform() ? transform()->localToWorldMatrix() : Matrix4{};
+    for (int i = 0; i < n; ++i) {
+        const Vector3 w = toWorld.MultiplyPoint3x4(displacedVertices[i]);
+        a->distanceToWavePoint[i] = RoundToTenth((w - centreWorld).magnitude());
+    }
+}
+
+void MeshDeformer::WaveUpdate() {
+    AdditionalSettings* a = adds.get();
+    if (!a) return;
+    // The phase moves in steps of 0.1 s of game time.
+    const float t = a->sinParameter_Time * RoundToTenth(Time::time());
+    const int n = std::min(vertexCount(), static_cast<int>(a->distanceToWavePoint.size()));
+    for (int i = 0; i < n; ++i) {
+        if (!IsFree(i)) continue;
+        const float phase = t + a->distanceToWavePoint[i] * a->sinParameter_Dist;
+        const float r = std::fmod(phase, 2.0f);  // sign of the phase, like a truncating remainder
+        const float offset = a->isInverse ? r + 1.0f : r - 1.0f;
+        displacedVertices[i].z += offset * a->waveAmplitude;
+    }
+}
+
+void MeshDeformer::WormsUpdate() {
+    AdditionalSettings* a = adds.get();
+    if (!a) return;
+    worms_Timer -= Time::deltaTime();
+    if (worms_Timer <= 0) {
+        Worms();
+        worms_Timer = a->wormsTime;
+    }
+}
+
+void MeshDeformer::Worms() {
+    AdditionalSettings* a = adds.get();
+    if (!a) return;
+    const int n = vertexCount();
+    for (int i = 0; i < n; ++i)
+        if (IsFree(i)) vertexVelocities[i] += Random::onUnitSphere() * a->wormsForce;
+}
+
+void MeshDeformer::BubblesUpdate() {
+    AdditionalSettings* a = adds.get();
+    if (!a) return;
+    bubbles_Timer -= Time::deltaTime();
+    if (bubbles_Timer <= 0) {
+        Bubbles();
+        bubbles_Timer = a->bubblesTime;
+    }
+}
+
+void MeshDeformer::Bubbles() {
+    AdditionalSettings* a = adds.get();
+    const int n = vertexCount();
+    if (!a || n == 0) return;
+    const int k = Random::Range(0, n);
+    const Vector3 f{0, 0, a->bubblesForce};
+    // The centre takes the push whatever its state; pinned or held it simply does not move.
+    vertexVelocities[k] += f * 2.0f;
+    AddVelocityForNeighbors(k, f * 2.0f);
+    AddVelocityForNeighbors_2(k, -f);
+}
+
+void MeshDeformer::AddVelocityForNeighbors(int vertexIndex, Vector3 v) {
+    if (vertexIndex < 0 || vertexIndex >= vertexCount()) return;
+    for (int k = ring1Start_[vertexIndex], e = ring1Start_[vertexIndex + 1]; k < e; ++k)
+        if (IsFree(ring1Index_[k])) vertexVelocities[ring1Index_[k]] += v;
+}
+
+void MeshDeformer::AddVelocityForNeighbors_2(int vertexIndex, Vector3 v) {
+    if (vertexIndex < 0 || vertexIndex >= vertexCount()) return;
+    for (int k = ring2Start_[vertexIndex], e = ring2Start_[vertexIndex + 1]; k < e; ++k)
+        if (IsFree(ring2Index_[k])) vertexVelocities[ring2Index_[k]] += v;
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool MeshDeformer::DumpState(DumpWriter& out) const {
+    int captured = 0;
+    float maxOffset = 0, borderMaxOffset = 0;
+    const int n = vertexCount();
+    for (int i = 0; i < n; ++i) {
+        if (fingerId[i] != -1) ++captured;
+        const float off = (displacedVertices[i] - originalVertices[i]).magnitude();
+        maxOffset = std::max(maxOffset, off);
+        if (IsBorder(i)) borderMaxOffset = std::max(borderMaxOffset, off);
+    }
+    out.Set("vertexCount", n);
+    out.Set("touched", MeshTouched());
+    out.Set("captured", captured);
+    out.Set("maxOffset", maxOffset);
+    out.Set("borderMaxOffset", borderMaxOffset);
+    return true;
+}
+
+}  // namespace gloop

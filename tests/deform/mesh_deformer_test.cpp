@@ -1,0 +1,369 @@
+#include "deform/mesh_deformer.h"
+
+#include <cmath>
+
+#include "deform/deform_fixture.h"
+#include "deform/slime_settings.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace gloop::test {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+using MeshDeformerTest = DeformerTest;
+
+float Planar(Vector3 a, Vector3 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+
+TEST_F(MeshDeformerTest, FirstContactCapturesWithinRadiusAndAnchorsWithoutMoving) {
+    MakeSlime();
+    const Vector3 p{0.25f, 0.1f, 0.5f};
+    Step({{0, p}});
+    int captured = 0;
+    for (int i = 0; i < d_->vertexCount(); ++i) {
+        SCOPED_TRACE(i);
+        const Vector3 rest = d_->originalVertices[i];
+        const bool inside = !d_->IsBorder(i) && Planar(rest, p) < d_->sqrMagn_FingerRadius;
+        EXPECT_EQ(d_->fingerId[i], inside ? 0 : -1);
+        EXPECT_EQ(d_->isVertexUnderFinger[i] != 0, inside);
+        EXPECT_EQ(d_->displacedVertices[i], rest);
+        if (inside) {
+            ++captured;
+            EXPECT_EQ(d_->fingerDelta[i], Vector3(rest.x - p.x, rest.y - p.y, rest.z));
+        }
+    }
+    EXPECT_EQ(captured, 7);  // radius √2 around (0.25, 0.1) on a unit grid
+    EXPECT_TRUE(d_->MeshTouched());
+}
+
+TEST_F(MeshDeformerTest, HeldVerticesFollowSidewaysAndSinkWhileOthersAreTakenOrLetGo) {
+    MakeSlime();
+    const Vector3 p0{0.25f, 0.1f, 0.5f}, p1{0.55f, 0.1f, 0.5f};
+    Step({{0, p0}});
+    const std::vector<int> before = d_->fingerId;
+    Step({{0, p1}});
+    for (int i = 0; i < d_->vertexCount(); ++i) {
+        SCOPED_TRACE(i);
+        const Vector3 rest = d_->originalVertices[i];
+        const Vector3 d = d_->displacedVertices[i];
+        const bool inside = !d_->IsBorder(i) && Planar(rest, p1) < d_->sqrMagn_FingerRadius;
+        if (before[i] == 0 && inside) {  // held: follows the finger by its anchor, sinks 6/s
+            EXPECT_FLOAT_EQ(d.x, rest.x + 0.3f);
+            EXPECT_FLOAT_EQ(d.y, rest.y);
+            EXPECT_FLOAT_EQ(d.z, 6.0f * kDt);
+            EXPECT_TRUE(d_->isVertexUnderFinger[i]);
+        } else if (before[i] == 0) {  // slid out of the radius: released, anchor cleared
+            EXPECT_EQ(d_->fingerId[i], -1);
+            EXPECT_EQ(d_->fingerDelta[i], Vector3{});
+            EXPECT_EQ(d, rest);
+        } else if (inside) {  // newly reached: captured and anchored, not moved
+            EXPECT_EQ(d_->fingerId[i], 0);
+            EXPECT_EQ(d, rest);
+        } else {
+            EXPECT_EQ(d, rest);
+        }
+    }
+}
+
+TEST_F(MeshDeformerTest, HeldVertexIgnoresOtherFingers) {
+    MakeSlime();
+    const int v = VertexAt(0, 0);
+    Step({{0, {0.25f, 0.1f, 0.5f}}, {1, {0.25f, 0.1f, 0.5f}}});
+    EXPECT_EQ(d_->fingerId[v], 0);
+    const Vector3 anchor = d_->fingerDelta[v];
+    // Finger 1 drags across; finger 0 stays put; the vertex listens to finger 0 only.
+    Step({{1, {0.75f, 0.3f, 0.5f}}, {0, {0.25f, 0.1f, 0.5f}}});
+    EXPECT_EQ(d_->fingerId[v], 0);
+    EXPECT_FLOAT_EQ(d_->displacedVertices[v].x, 0.25f + anchor.x);
+    EXPECT_FLOAT_EQ(d_->displacedVertices[v].y, 0.1f + anchor.y);
+}
+
+TEST_F(MeshDeformerTest, StretchedVertexLetsGoAndSpringsBackInTheSameFrame) {
+    MakeSlime();
+    const int v = VertexAt(0, 0);
+    Vector3 p{0.25f, 0.1f, 0.5f};
+    Step({{0, p}});
+    for (int frame = 0; frame < 20 && d_->fingerId[v] == 0; ++frame) {
+        const Vector3 held = d_->displacedVertices[v];
+        p.x += 0.3f;
+        Step({{0, p}});
+        if (d_->fingerId[v] == -1) {
+            const Vector3 rest = d_->originalVertices[v];
+            EXPECT_GT((held - rest).sqrMagnitude(), d_->sqrMagn_stopFollowToFingerLength);
+            EXPECT_EQ(d_->fingerDelta[v], Vector3{});
+            EXPECT_FALSE(d_->isVertexUnderFinger[v]);
+            EXPECT_LT((d_->displacedVertices[v] - rest).sqrMagnitude(), (held - rest).sqrMagnitude());
+            return;
+        }
+    }
+    FAIL() << "the vertex was never released by stretching";
+}
+
+// A finger that lifts, frame by frame, for a vertex it held (c0, c1: contacts):
+//   frame  fingers  contact  fingerId  flagged  anchor
+//   1      {0}      c0       0         yes      set
+//   2      {0}      c0       0         yes      kept, depth sinks
+//   3      {}       -        0         no       kept (still flagged in this frame step)
+//   4      {}       -        -1        no       kept
+//   5      {3}      c1       3         yes      jumps to the old offset and depth at once
+TEST_F(MeshDeformerTest, LiftedFingerReleasesTwoFramesLaterAndRecaptureJumpsToOldAnchor) {
+    MakeSlime();
+    const int v = VertexAt(0, 0);
+    const Vector3 c0{0.25f, 0.1f, 0.5f}, c1{-0.3f, 0.4f, 0.5f};
+    struct Row { std::vector<Contact> contacts; int fingerId; bool flagged; };
+    const std::vector<Row> rows = {
+        {{{0, c0}}, 0, true}, {{{0, c0}}, 0, true}, {{}, 0, false}, {{}, -1, false}, {{{3, c1}}, 3, true}};
+    Vector3 anchor;
+    for (size_t f = 0; f < rows.size(); ++f) {
+        SCOPED_TRACE(f + 1);
+        Step(rows[f].contacts);
+        EXPECT_EQ(d_->fingerId[v], rows[f].fingerId);
+        EXPECT_EQ(d_->isVertexUnderFinger[v] != 0, rows[f].flagged);
+        if (f == 1) anchor = d_->fingerDelta[v];
+        if (f >= 2 && f <= 3) { EXPECT_EQ(d_->fingerDelta[v], anchor); }
+    }
+    EXPECT_FLOAT_EQ(d_->displacedVertices[v].x, c1.x + anchor.x);
+    EXPECT_FLOAT_EQ(d_->displacedVertices[v].y, c1.y + anchor.y);
+    EXPECT_FLOAT_EQ(d_->displacedVertices[v].z, anchor.z + 6.0f * kDt);
+}
+
+TEST_F(MeshDeformerTest, BorderVerticesAreNeverCapturedIntegratedOrMoved) {
+    MakeSlime();
+    d_->isWater = d_->isWater2 = true;
+    d_->waterFactor = 3;
+    d_->waterFactor2 = 0.5f;
+    auto* a = AddEffects();
+    a->isWorms = a->isBubbles = a->isWave = true;
+    a->bubblesTime = a->wormsTime = 0;
+    a->waveAmplitude = 0.05f;
+    a->distanceToWavePoint.assign(d_->vertexCount(), 1.0f);
+    for (int frame = 0; frame < 40; ++frame)
+        Step({{0, {3.6f, 3.8f, 0.8f}}, {1, {-4.0f, 0.2f + frame * 0.05f, 0.8f}}, {2, {0.3f, 0.2f, 0.8f}}});
+    int moved = 0;
+    for (int i = 0; i < d_->vertexCount(); ++i) {
+        if (!d_->IsBorder(i)) {
+            moved += d_->displacedVertices[i] != d_->originalVertices[i];
+            continue;
+        }
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d_->displacedVertices[i], d_->originalVertices[i]);
+        EXPECT_EQ(d_->fingerId[i], -1);
+        EXPECT_FALSE(d_->isVertexUnderFinger[i]);
+    }
+    EXPECT_GT(moved, 0);
+
+    // A border array shorter than the mesh: the vertices past its end are not border.
+    const int row = cells_ + 1;
+    d_->isVertexBorder->resize(row * row - row);  // the top row loses its flags
+    d_->adds = nullptr;
+    Step({{5, {0.1f, 4.0f, 0.8f}}});
+    EXPECT_EQ(d_->fingerId[VertexAt(0, 4)], 5);
+}
+
+TEST_F(MeshDeformerTest, ZeroFrameTimeMovesNothingButHeldVerticesFollow) {
+    MakeSlime();
+    const int held = VertexAt(0, 0), loose = VertexAt(-2, -2);
+    Step({{0, {0.25f, 0.1f, 0.5f}}});
+    d_->displacedVertices[loose].z = 0.4f;
+    d_->vertexVelocities[loose] = {1, 2, 3};
+    Time::SetTimeScale(0);
+    Engine::Frames(1);
+    ASSERT_EQ(Time::deltaTime(), 0.0f);
+    const Vector3 heldBefore = d_->displacedVertices[held];
+    Step({{0, {0.55f, 0.1f, 0.5f}}});
+    EXPECT_EQ(d_->displacedVertices[loose], Vector3(-2, -2, 0.4f));
+    EXPECT_FLOAT_EQ(d_->displacedVertices[held].x, heldBefore.x + 0.3f);
+    EXPECT_FLOAT_EQ(d_->displacedVertices[held].z, heldBefore.z);  // depth sinks with time only
+}
+
+// One late step written out the long way, with the rings as authored and the border looked
+// up per vertex: the deformer's flat tables and split loops must give the same numbers.
+void ReferenceLateStep(const MeshDeformer& d, std::vector<Vector3>& pos, std::vector<Vector3>& vel) {
+    const float dt = Time::deltaTime();
+    const int n = static_cast<int>(pos.size());
+    auto moving = [&](int i) { return !d.isVertexUnderFinger[i] && !d.IsBorder(i); };
+    if (d.isWater)
+        for (int i = 0; i < n; ++i)
+            if (moving(i))
+                for (int j : d.vertexNeighbors[i].neighborsIndexes) vel[i] += (pos[j] - pos[i]) * (d.waterFactor * dt);
+    if (d.isWater2)
+        for (int i = 0; i < n; ++i)
+            if (moving(i))
+                for (int j : d.vertexNeighbors[i].neighborsIndexes)
+                    if (moving(j)) vel[i] += vel[j] * (d.waterFactor2 * dt);
+    for (int i = 0; i < n; ++i) {
+        if (!moving(i)) continue;
+        const Vector3 rest = d.originalVertices[i];
+        if (!d.isWater || d.isWater2) vel[i] -= (pos[i] - rest) * (d.uniformScale * d.springForce * dt);
+        else vel[i].z -= (pos[i].z - rest.z) * d.springForce * dt;
+        vel[i] *= 1 - d.damping * dt;
+        pos[i] += vel[i] * (dt / d.uniformScale);
+    }
+}
+
+TEST_F(MeshDeformerTest, LateStepMatchesReferenceInEveryWaterMode) {
+    struct Mode { const char* name; bool water, water2; };
+    for (const Mode& m : {Mode{"springs", false, false}, Mode{"water 1", true, false}, Mode{"water 2", false, true},
+                          Mode{"both", true, true}}) {
+        SCOPED_TRACE(m.name);
+        MakeSlime(10);
+        d_->isWater = m.water;
+        d_->isWater2 = m.water2;
+        d_->waterFactor = 2.5f;
+        d_->waterFactor2 = 0.7f;
+        d_->uniformScale = 1.5f;
+        for (int i = 0; i < d_->vertexCount(); ++i) {
+            d_->displacedVertices[i] += Vector3(std::sin(i * 1.3f), std::cos(i * 0.7f), std::sin(i * 0.31f)) * 0.2f;
+            d_->vertexVelocities[i] = Vector3(std::cos(i * 2.1f), std::sin(i * 0.9f), 0.5f);
+        }
+        d_->isVertexUnderFinger[VertexAt(1, 1)] = d_->isVertexUnderFinger[VertexAt(-2, 3)] = 1;
+        std::vector<Vector3> pos = d_->displacedVertices, vel = d_->vertexVelocities;
+        ReferenceLateStep(*d_, pos, vel);
+        d_->LateUpdate();
+        for (int i = 0; i < d_->vertexCount(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FLOAT_EQ(d_->displacedVertices[i].x, pos[i].x);
+            EXPECT_FLOAT_EQ(d_->displacedVertices[i].y, pos[i].y);
+            EXPECT_FLOAT_EQ(d_->displacedVertices[i].z, pos[i].z);
+            EXPECT_FLOAT_EQ(d_->vertexVelocities[i].x, vel[i].x);
+        }
+        EXPECT_EQ(d_->deformingMesh->vertices, d_->displacedVertices);
+        DestroyImmediate(slime_);
+    }
+}
+
+TEST_F(MeshDeformerTest, WaterOneAloneKeepsSidewaysShapeAndWaterTwoRestoresTheSpring) {
+    for (bool water2 : {false, true}) {
+        SCOPED_TRACE(water2 ? "water 1 and 2" : "water 1");
+        MakeSlime();
+        d_->isWater = true;
+        d_->isWater2 = water2;
+        d_->waterFactor = 0.01f;
+        d_->waterFactor2 = 0.01f;
+        // The whole free patch shifted sideways and pressed in: water 1 pulls neighbours
+        // together (nothing to even out in a uniform shift), so only the depth comes back.
+        for (int i = 0; i < d_->vertexCount(); ++i)
+            if (!d_->IsBorder(i)) d_->displacedVertices[i] += Vector3(0.3f, 0, 0.4f);
+        for (int f = 0; f < 600; ++f) Step({});
+        const int v = VertexAt(0, 0);
+        EXPECT_NEAR(d_->displacedVertices[v].z, 0.0f, 1e-3f);
+        EXPECT_NEAR(d_->displacedVertices[v].x, water2 ? 0.0f : 0.3f, 0.02f);
+        DestroyImmediate(slime_);
+    }
+}
+
+TEST_F(MeshDeformerTest, DampingMultiplierReachesZeroAndTurnsNegative) {
+    struct Row { float dampingTimesDt; float factor; };
+    for (const Row& r : {Row{0.5f, 0.5f}, Row{1.0f, 0.0f}, Row{2.0f, -1.0f}}) {
+        SCOPED_TRACE(r.dampingTimesDt);
+        MakeSlime();
+        d_->springForce = 0;
+        d_->damping = r.dampingTimesDt / kDt;
+        const int v = VertexAt(1, -1);
+        d_->vertexVelocities[v] = {6, 0, 0};
+        const Vector3 before = d_->displacedVertices[v];
+        Step({});
+        EXPECT_NEAR(d_->vertexVelocities[v].x, 6 * r.factor, 1e-4f);
+        EXPECT_NEAR(d_->displacedVertices[v].x, before.x + 6 * r.factor * kDt, 1e-5f);
+        DestroyImmediate(slime_);
+    }
+}
+
+TEST_F(MeshDeformerTest, ThreeDPathInAShiftedTurnedFrameMatchesThePlanarPath) {
+    // The frame is turned about the depth axis and moved away: planar distances and depths
+    // are the same as in mesh space, so every vertex must end where the planar path puts it.
+    std::vector<std::vector<Vector3>> runs;
+    for (bool is3d : {false, true}) {
+        MakeSlime();
+        auto* frame = GameObject::Create("Frame");
+        frame->transform()->localPosition = {10, -3, 0};
+        frame->transform()->localRotation = Quaternion::Euler(0, 0, 90);
+        d_->tr = frame;
+        d_->Init();
+        d_->is3d = is3d;
+        Vector3 p{0.25f, 0.1f, 0.5f};
+        for (int f = 0; f < 12; ++f, p.x += 0.2f) Step({{0, p}});
+        runs.push_back(d_->displacedVertices);
+        DestroyImmediate(slime_);
+        DestroyImmediate(frame);
+    }
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(runs[1][i].x, runs[0][i].x, 1e-4f);
+        EXPECT_NEAR(runs[1][i].y, runs[0][i].y, 1e-4f);
+        EXPECT_NEAR(runs[1][i].z, runs[0][i].z, 1e-4f);
+    }
+}
+
+TEST_F(MeshDeformerTest, ThreeDPathCapturesButNeverMovesVerticesBetweenSquaredFourAndTheRadius) {
+    MakeSlime();
+    d_->is3d = true;
+    d_->sqrMagn_FingerRadius = 9;
+    Vector3 p{0.25f, 0.1f, 0.5f};
+    Step({{0, p}});
+    std::vector<int> band, core;
+    for (int i = 0; i < d_->vertexCount(); ++i) {
+        if (d_->IsBorder(i)) continue;
+        const float s = Planar(d_->originalVertices[i], p);
+        if (s >= 4 && s < 9) band.push_back(i);
+        else if (s < 4) core.push_back(i);
+    }
+    ASSERT_FALSE(band.empty());
+    for (int f = 0; f < 3; ++f) Step({{0, p}});  // held ones sink; the band must not
+    for (int i : band) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d_->fingerId[i], 0);
+        EXPECT_FALSE(d_->isVertexUnderFinger[i]);
+        EXPECT_EQ(d_->displacedVertices[i], d_->originalVertices[i]);
+    }
+    for (int i : core) EXPECT_NE(d_->displacedVertices[i], d_->originalVertices[i]) << i;
+}
+
+TEST_F(MeshDeformerTest, PresetValuesCopyAndZeroWaterFactorsKeepThePreviousOnes) {
+    MakeSlime();
+    SlimeSetting p;
+    p.springForce = 33;
+    p.followFinger = 7;
+    p.isActiveTouchMove = false;
+    p.damping = 2;
+    p.isWater = p.isWater2 = p.is3d = true;
+    p.waterFactor = 1.5f;
+    p.waterFactor2 = 0.25f;
+    d_->SetSettings(p);
+    SlimeSetting q = p;
+    q.waterFactor = q.waterFactor2 = 0;
+    d_->SetSettings(q);
+    EXPECT_EQ(d_->springForce, 33);
+    EXPECT_EQ(d_->sqrMagn_stopFollowToFingerLength, 7);
+    EXPECT_FALSE(d_->isActiveMove);
+    EXPECT_TRUE(d_->isWater && d_->isWater2 && d_->is3d);
+    EXPECT_EQ(d_->waterFactor, 1.5f);
+    EXPECT_EQ(d_->waterFactor2, 0.25f);
+    EXPECT_EQ(d_->sqrMagn_FingerRadius, 2);  // not a preset value
+}
+
+TEST_F(MeshDeformerTest, RingsNamingMissingVerticesAreDroppedWithAWarning) {
+    MakeSlime(2);
+    std::vector<VertexNeighbors> r1(9), r2(9);
+    r1[4].neighborsIndexes = {1, 99, -1, 3};
+    d_->SetNeighbors(r1, r2);
+    EXPECT_FALSE(Log::Warnings().empty());
+    d_->isWater = true;
+    d_->waterFactor = 1;
+    d_->displacedVertices[1].z += 1;
+    Step({});  // no out-of-range read; the centre is pulled toward vertex 1
+    EXPECT_GT(d_->vertexVelocities[4].z, 0);
+}
+
+TEST_F(MeshDeformerTest, DisabledDeformerIgnoresTouches) {
+    MakeSlime();
+    d_->SetEnabled(false);
+    d_->AddDeformingForce({0.25f, 0.1f, 0.5f}, 0);
+    EXPECT_FALSE(d_->MeshTouched());
+    EXPECT_EQ(d_->fingerId[VertexAt(0, 0)], -1);
+}
+
+}  // namespace
+}  // namespace gloop::test
