@@ -17,7 +17,10 @@ Vector2 NearestPointStrict(Vector2 lineStart, Vector2 lineEnd, Vector2 point) {
 
 float GaussFalloff(float distance, float inRadius) {
     float ratio = distance / inRadius;
-    float v = std::pow(360.0f, -std::pow(ratio, 2.5f) - 0.01f);
+    // 360^(−ratio^2.5 − 0.01) as one exp and one root: the brush evaluates it for every
+    // pixel of a segment, and two pow calls cost most of the segment's time.
+    constexpr float kLn360 = 5.886104031450156f;
+    float v = std::exp(-(ratio * ratio * std::sqrt(ratio) + 0.01f) * kLn360);
     // NaN (0 / 0, or a negative ratio under the fractional power) must not reach a pixel.
     if (!(v >= 0.0f)) return 0.0f;
     return Clamp01(v);

@@ -10,6 +10,9 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/ui/register.h"
+#include "platform/ui/ui_draw.h"
+#include "platform/ui/widgets.h"
 
 namespace gloop {
 namespace {
@@ -274,6 +277,45 @@ TEST_F(PainterTest, DumpStateNamesThePainterFields) {
     EXPECT_EQ(j["brushWidth"], 4.0);
     EXPECT_EQ(j["brushHardness"], 1.0);
     EXPECT_EQ(j["isGradientGame"], false);
+}
+
+}  // namespace
+}  // namespace gloop
+
+namespace gloop {
+namespace {
+
+class PaintLabScene : public test::EngineTest {};
+
+TEST_F(PaintLabScene, ShowsAWhiteCanvasFullScreenAndPaintsOnTouch) {
+    RegisterPlatformComponents();
+    RegisterUiComponents();
+    RegisterPaintComponents();
+    ASSERT_TRUE(SceneManager::LoadSceneNow("PaintLab"));
+    Engine::Frame(InputFrame{});
+    GameObject* draw = FindByPath("/UI/Draw");
+    ASSERT_NE(draw, nullptr);
+    auto canvas = CanvasOf(draw);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->width(), 192);
+    EXPECT_EQ(canvas->height(), 256);
+    EXPECT_EQ(canvas->GetPixels32(), Texture2D(192, 256, Color::white()).GetPixels32());
+    auto* image = draw->GetComponent<Image>();
+    ASSERT_TRUE(image && image->sprite);
+    EXPECT_EQ(image->sprite->texture, canvas);
+    UiDrawList list;
+    BuildUiDrawList(list);
+    ASSERT_EQ(list.quads.size(), 1u);
+    EXPECT_EQ(list.quads[0].texture, canvas);
+    EXPECT_EQ(list.quads[0].rect.width, 720.0f) << "full screen";
+    EXPECT_EQ(list.quads[0].rect.height, 1280.0f);
+
+    InputFrame tap;
+    tap.pointerDown = tap.pointerHeld = true;
+    tap.pointerPosition = Vector2(360, 640);
+    Engine::Frame(tap);
+    EXPECT_EQ(canvas->GetPixel(96, 128), Color(1, 0, 0, 0.8f)) << "the red brush, hard edged";
+    EXPECT_TRUE(Log::Warnings().empty());
 }
 
 }  // namespace
