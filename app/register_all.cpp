@@ -16,6 +16,7 @@
 #endif
 #if __has_include("platform/ui/register.h")
 #include "platform/ui/register.h"
+#include "platform/ui/widgets.h"
 #endif
 
 namespace gloop {
@@ -36,6 +37,7 @@ void RegisterAllComponents() {
 #endif
 #if __has_include("platform/ui/register.h")
     RegisterUiComponents();
+    SetWidgetCentreHook([](GameObject* go, Vector2& centre) { return TapCenterOf(go, centre); });
 #endif
 }
 
