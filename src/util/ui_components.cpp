@@ -141,11 +141,41 @@ bool ClosePopup::OnMessage(const std::string& name, const MessageArg&) {
     return true;
 }
 
+// --- ToastMaker -----------------------------------------------------------------------------
+
+Toast* ToastMaker::MakeToast(const std::string& message) {
+    GameObject* tmpl = toastTemplate.get();
+    if (!tmpl) {
+        Log::Warning("ToastMaker has no toast template: " + gameObject()->name);
+        return nullptr;
+    }
+    GameObject* parent = toastContainer ? toastContainer.get() : gameObject();
+    GameObject* go = Instantiate(tmpl, parent->transform());
+    go->name = "Toast";
+    go->SetActive(true);
+    Toast* toast = go->GetComponent<Toast>();
+    if (!toast) toast = go->AddComponent<Toast>();
+    toast->SetText(message);
+    return toast;
+}
+
+void ToastMaker::ReadFields(const Fields& f) {
+    f.GetRef("toastTemplate", toastTemplate);
+    f.GetRef("toastContainer", toastContainer);
+}
+
+bool ToastMaker::OnMessage(const std::string& name, const MessageArg& arg) {
+    if (name != "MakeToast") return false;
+    MakeToast(arg.s);
+    return true;
+}
+
 void RegisterUiUtilComponents() {
     RegisterComponent<Toast>("Toast");
     RegisterComponent<Polka>("Polka");
     RegisterComponent<SelectScript>("SelectScript");
     RegisterComponent<ClosePopup>("ClosePopup");
+    RegisterComponent<ToastMaker>("ToastMaker");
 }
 
 }  // namespace gloop

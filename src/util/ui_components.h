@@ -78,7 +78,21 @@ public:
     bool OnMessage(const std::string& name, const MessageArg& arg) override;
 };
 
-/// Registers "Toast", "Polka", "SelectScript" and "ClosePopup".
+/// Makes toasts: copies of an (inactive) template object shown under a container.
+class ToastMaker : public Behaviour {
+public:
+    Ref<GameObject> toastTemplate;
+    Ref<GameObject> toastContainer;  ///< the maker's own object when unset
+
+    /// The new toast, or nullptr (with a warning) when there is no template.
+    Toast* MakeToast(const std::string& message);
+
+    void ReadFields(const Fields& f) override;
+    /// "MakeToast" with the text as argument.
+    bool OnMessage(const std::string& name, const MessageArg& arg) override;
+};
+
+/// Registers "Toast", "Polka", "SelectScript", "ClosePopup" and "ToastMaker".
 void RegisterUiUtilComponents();
 
 }  // namespace gloop

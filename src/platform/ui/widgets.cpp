@@ -98,12 +98,13 @@ void Image::SetFillAmount(float v) { fillAmount_ = Clamp01(v); }
 void Image::ReadFields(const Fields& f) {
     Graphic::ReadFields(f);
     f.GetAsset("sprite", sprite);
-    if (f.Has("type")) {
+    // "type" names the component in scene files, so the image's own type has another key.
+    if (f.Has("imageType")) {
         std::string name;
-        f.Get("type", name);
+        f.Get("imageType", name);
         if (name == "Filled") type = Type::Filled;
         else if (name == "Simple") type = Type::Simple;
-        else f.GetEnum("type", type);
+        else f.GetEnum("imageType", type);
     }
     f.GetEnum("fillMethod", fillMethod);
     f.Get("fillOrigin", fillOrigin);
