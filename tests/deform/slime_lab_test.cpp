@@ -1,0 +1,228 @@
+// The shipped content through the SlimeLab scene: presets, meshes, rings, and a real touch
+// from the screen through the ray cast into the deformer.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
+
+#include "common/alloc_counter.h"
+#include "common/engine_fixture.h"
+#include "deform/additional_settings.h"
+#include "deform/grid.h"
+#include "deform/mesh_deformer.h"
+#include "deform/mesh_deformer_input.h"
+#include "deform/register.h"
+#include "deform/slime_settings.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace gloop::test {
+namespace {
+
+class SlimeLabTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterPlatformComponents();
+        RegisterDeformComponents();
+        ASSERT_TRUE(SceneManager::LoadSceneNow("SlimeLab"));
+        table_ = SlimeSettings::Instance;
+        deformer_ = MeshDeformer::Instance;
+        ASSERT_NE(table_, nullptr);
+        ASSERT_NE(deformer_, nullptr);
+    }
+
+    static InputFrame Touches(const std::vector<std::pair<int, Vector2>>& fingers, TouchPhase phase) {
+        InputFrame in;
+        for (auto& [id, at] : fingers) {
+            Touch t;
+            t.fingerId = id;
+            t.phase = phase;
+            t.position = {at.x * 720, at.y * 1280};
+            in.touches.push_back(t);
+        }
+        return in;
+    }
+
+    nlohmann::json State(Component* c) {
+        nlohmann::json out;
+        DumpWriter w(out);
+        c->DumpState(w);
+        return out;
+    }
+
+    SlimeSettings* table_ = nullptr;
+    MeshDeformer* deformer_ = nullptr;
+};
+
+TEST_F(SlimeLabTest, ShippedTableCoversTheModesWithDistinctPresets) {
+    const auto& presets = table_->slimeSettings;
+    ASSERT_GE(presets.size(), 32u);
+    EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
+    const SlimeSetting& plain = presets[0];
+    EXPECT_FALSE(plain.isWater || plain.isWater2 || plain.additionalSettings);
+    EXPECT_EQ(table_->meshSettings[presets[31].meshNumber].name, "Canvas");
+    EXPECT_FALSE(presets[31].additionalSettings);
+
+    std::set<std::tuple<float, float, float, float, bool, bool, bool, int, AdditionalSettings*>> distinct;
+    bool water1 = false, water2 = false, is3d = false, wave = false, click = false, kick = false, worms = false,
+         bubbles = false;
+    for (size_t i = 0; i < presets.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SlimeSetting& p = presets[i];
+        ASSERT_GE(p.meshNumber, 0);
+        ASSERT_LT(p.meshNumber, static_cast<int>(table_->meshSettings.size()));
+        distinct.insert({p.springForce, p.damping, p.followFinger, p.waterFactor + p.waterFactor2, p.isWater,
+                         p.isWater2, p.isActiveTouchMove, p.meshNumber, p.additionalSettings.get()});
+        water1 |= p.isWater;
+        water2 |= p.isWater2;
+        is3d |= p.is3d;
+        if (AdditionalSettings* a = p.additionalSettings.get()) {
+            wave |= a->isWave;
+            click |= a->isClickWave;
+            kick |= a->isFingerUpForce;
+            worms |= a->isWorms;
+            bubbles |= a->isBubbles;
+        }
+    }
+    EXPECT_EQ(distinct.size(), presets.size());
+    EXPECT_TRUE(water1 && water2 && is3d && wave && click && kick && worms && bubbles);
+}
+
+TEST_F(SlimeLabTest, ShippedMeshPresetsHavePinnedBordersAndConsistentRings) {
+    for (const MeshSettings& m : table_->meshSettings) {
+        SCOPED_TRACE(m.name);
+        ASSERT_NE(m.mesh, nullptr);
+        const size_t n = m.mesh->vertices.size();
+        EXPECT_GE(n, 1200u);  // coins sit on vertices 400 to n - 400
+        EXPECT_EQ(m.cloth_maxDistance.size(), n);
+        EXPECT_EQ(m.cloth_collisionSphereDistance.size(), n);
+        ASSERT_EQ(m.vertexNeighbors.size(), n);
+        ASSERT_EQ(m.vertexNeighbors_2.size(), n);
+        const size_t pinned = std::count(m.isVertexBorder->begin(), m.isVertexBorder->end(), 1);
+        EXPECT_GT(pinned, 60u);
+        EXPECT_LT(pinned, n / 4);
+        // Edges of the triangles are exactly the first ring, both ways round.
+        std::vector<std::set<int>> edges(n);
+        const auto& t = m.mesh->triangles;
+        for (size_t k = 0; k + 2 < t.size(); k += 3)
+            for (int a = 0; a < 3; ++a) edges[t[k + a]].insert(t[k + (a + 1) % 3]), edges[t[k + (a + 1) % 3]].insert(t[k + a]);
+        for (size_t i = 0; i < n; ++i) {
+            const auto& r1 = m.vertexNeighbors[i].neighborsIndexes;
+            const auto& r2 = m.vertexNeighbors_2[i].neighborsIndexes;
+            ASSERT_EQ(std::set<int>(r1.begin(), r1.end()), edges[i]) << i;
+            for (int j : r2) {
+                ASSERT_FALSE(edges[i].count(j)) << i << " " << j;
+                ASSERT_NE(j, static_cast<int>(i));
+            }
+            ASSERT_FALSE(r2.empty()) << i;
+        }
+    }
+}
+
+TEST_F(SlimeLabTest, TouchAtScreenCentreDeformsTheSlimeFromTheThirdFrame) {
+    EXPECT_EQ(State(table_)["current"], -1);
+    const InputFrame centre = Touches({{0, {0.5f, 0.5f}}}, TouchPhase::Stationary);
+    Engine::Frame(centre);
+    EXPECT_EQ(State(table_)["current"], 0);  // the table applied its start preset
+    EXPECT_FALSE(deformer_->enabled());      // inert until the activation routine has run
+    Engine::Frame(centre);
+    EXPECT_FALSE(deformer_->MeshTouched());
+    EXPECT_TRUE(deformer_->enabled());  // enabled at the second frame end
+    Engine::Frame(centre);
+    EXPECT_TRUE(deformer_->MeshTouched());
+    for (int f = 0; f < 30; ++f) {
+        InputFrame moved = Touches({{0, {0.5f + f * 0.003f, 0.5f}}}, TouchPhase::Moved);
+        Engine::Frame(moved);
+    }
+    nlohmann::json s = State(deformer_);
+    EXPECT_EQ(s["vertexCount"], 1261);
+    EXPECT_TRUE(s["touched"].get<bool>());
+    EXPECT_GT(s["captured"].get<int>(), 20);
+    EXPECT_GT(s["maxOffset"].get<float>(), 0.2f);
+    EXPECT_EQ(s["borderMaxOffset"].get<float>(), 0.0f);
+    Engine::Frames(300);
+    s = State(deformer_);
+    EXPECT_FALSE(s["touched"].get<bool>());
+    EXPECT_EQ(s["captured"].get<int>(), 0);
+    EXPECT_LT(s["maxOffset"].get<float>(), 0.01f);
+}
+
+TEST_F(SlimeLabTest, EveryShippedPresetAppliesAndSurvivesKneading) {
+    for (int n = 0; n < static_cast<int>(table_->slimeSettings.size()); ++n) {
+        SCOPED_TRACE(n);
+        GameObject::Find("/SlimeSettings")->SendMessage("SetSettings", MessageArg(n));
+        ASSERT_EQ(State(table_)["current"], n);
+        Grid::Instance->ClothActivate_Cor();
+        Engine::Frames(2);
+        ASSERT_TRUE(deformer_->enabled());
+        for (int f = 0; f < 60; ++f) {
+            const float s = f * 0.004f;
+            Engine::Frame(Touches({{0, {0.45f + s, 0.5f}}, {1, {0.55f - s, 0.45f}}, {2, {0.5f, 0.6f - s}}},
+                                  f < 59 ? TouchPhase::Moved : TouchPhase::Ended));
+        }
+        Engine::Frames(30);
+        nlohmann::json st = State(deformer_);
+        EXPECT_EQ(st["vertexCount"].get<int>(), table_->meshSettings[table_->slimeSettings[n].meshNumber].mesh->vertexCount());
+        EXPECT_EQ(st["borderMaxOffset"].get<float>(), 0.0f);
+        EXPECT_TRUE(std::isfinite(st["maxOffset"].get<float>()));
+        EXPECT_LT(st["maxOffset"].get<float>(), 5.0f);
+    }
+    EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
+}
+
+TEST_F(SlimeLabTest, SteadyFramesOfTheDeformerAllocateNothing) {
+    // Every effect and both water modes at once, four fingers, with lifts that start click
+    // waves: the deformer's frame step, the touch driver and the late step.
+    deformer_->isWater = deformer_->isWater2 = true;
+    deformer_->waterFactor = 1;
+    deformer_->waterFactor2 = 0.2f;
+    auto* lively = GameObject::Find("/EffectSets/Lively")->GetComponent<AdditionalSettings>();
+    lively->isBubbles = lively->isFingerUpForce = lively->isWorms = true;
+    lively->wormsTime = lively->bubblesTime = 0;
+    deformer_->adds = lively;
+    auto* input = GameObject::Find("/Slime")->GetComponent<MeshDeformerInput>();
+    Engine::Frames(2);
+    std::vector<InputFrame> frames;
+    for (int f = 0; f < 120; ++f) {
+        if (f % 40 >= 30) {
+            frames.push_back(InputFrame{});
+            continue;
+        }
+        const float s = (f % 40) * 0.003f;
+        frames.push_back(Touches({{0, {0.4f + s, 0.5f}}, {1, {0.6f - s, 0.5f}}, {2, {0.5f, 0.4f + s}}, {3, {0.5f, 0.6f - s}}},
+                                 TouchPhase::Moved));
+    }
+    // The contact points come from ray casts made beforehand: the platform's ray cast is
+    // not the deformer's to answer for.
+    std::vector<std::vector<Vector3>> contacts;
+    for (const InputFrame& in : frames) {
+        contacts.emplace_back();
+        for (const Touch& t : in.touches) {
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(Camera::main()->ScreenPointToRay({t.position.x, t.position.y, 0}), hit));
+            contacts.back().push_back(hit.point + Vector3::up() * input->forceOffset);
+        }
+    }
+    auto frame = [&](size_t f) {
+        Input::SetFrame(frames[f]);
+        deformer_->Update();
+        for (size_t k = 0; k < contacts[f].size(); ++k)
+            deformer_->AddDeformingForce(contacts[f][k], frames[f].touches[k].fingerId);
+        deformer_->LateUpdate();
+    };
+    for (size_t f = 0; f < frames.size(); ++f) frame(f);  // warm-up: buffers reach their sizes
+    ASSERT_TRUE(lively->isClickWave);
+    AllocationScope scope;
+    for (size_t f = 0; f < frames.size(); ++f) frame(f);
+    EXPECT_EQ(scope.count(), 0u);
+}
+
+}  // namespace
+}  // namespace gloop::test
