@@ -18,6 +18,9 @@
 #include "platform/ui/register.h"
 #include "platform/ui/widgets.h"
 #endif
+#if __has_include("app/sandbox.h")
+#include "app/sandbox.h"
+#endif
 
 namespace gloop {
 
@@ -38,6 +41,9 @@ void RegisterAllComponents() {
 #if __has_include("platform/ui/register.h")
     RegisterUiComponents();
     SetWidgetCentreHook([](GameObject* go, Vector2& centre) { return TapCenterOf(go, centre); });
+#endif
+#if __has_include("app/sandbox.h")
+    RegisterSandboxComponents();
 #endif
 }
 

@@ -40,7 +40,11 @@ void main() {
 // a smooth surface still shows where it bends when the light is behind the viewer.
 inline const char* kLitFragment = R"(
 #ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 #endif
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
@@ -83,8 +87,11 @@ void main() {
         gl_FragColor = vec4(base + emission, albedo.a);
         return;
     }
+    vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    // Soft meshes fold and are seen from both sides, and the scene's winding convention is
+    // not GL's: light whichever side faces the viewer.
+    if (dot(n, v) < 0.0) n = -n;
     if (uUseBump > 0.5) {
         vec3 t = vTangent.xyz - n * dot(n, vTangent.xyz);
         if (dot(t, t) > 1e-6) {
@@ -103,13 +110,12 @@ void main() {
         gloss = mg.a * uGlossMapScale;
     }
     gloss = clamp(gloss, 0.0, 1.0);
-    vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 l = normalize(uLightDir);
     vec3 h = normalize(l + v);
     float ndl = max(dot(n, l), 0.0);
     float ndh = max(dot(n, h), 0.0);
     float ndv = max(dot(n, v), 0.0);
-    float power = exp2(10.0 * gloss + 1.0);
+    float power = exp2(8.0 * gloss + 1.0);
     vec3 specColor = mix(vec3(0.04), albedo.rgb, metallic);
     float fresnel = pow(1.0 - ndv, 4.0);
     vec3 f = specColor + (vec3(1.0) - specColor) * fresnel * gloss;
