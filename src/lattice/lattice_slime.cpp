@@ -1,0 +1,549 @@
+#include "lattice/lattice_slime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/log.h"
+
+namespace gloop {
+
+namespace {
+
+// Neighbours of an interior point that share a triangle edge with it, read from prevPos.
+struct Ring {
+    Vector3 rt, lt, up, dn, ur, dl;
+};
+
+inline float PlanarDistance(Vector3 a, Vector3 b) {
+    float dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+void LatticeSlime::BuildSheet() {
+    if (xmax < 2 || ymax < 2 || xmax > 4096 || ymax > 4096) {
+        Log::Warning("Lattice size " + std::to_string(xmax) + " x " + std::to_string(ymax) +
+                     " is outside 2..4096 points; the sheet is not built");
+        vecData.clear();
+        return;
+    }
+    const int n = xmax * ymax;
+    newPos1.assign(n, Vector3{});
+    newPos2.assign(n, Vector3{});
+    origPos.assign(n, Vector3{});
+    colors.assign(n, Color(0, 0, 1, 1));
+    uvs.assign(n, Vector2{});
+    startUvs.assign(n, Vector2{});
+    normals.assign(n, Vector3{});
+    tris.assign(static_cast<size_t>(6 * ymax - 6) * (xmax - 1), 0);
+    faceNormals_.assign(static_cast<size_t>(2) * (xmax - 1) * (ymax - 1), Vector3{});
+    xmid = xmax / 2;
+    ymid = ymax / 2;
+
+    // A shallow dome whose rim is a circle of 0.6 * xmax points around the centre point.
+    const float rim = 0.6f * xmax;
+    for (int i = 0; i < ymax; ++i) {
+        for (int j = 0; j < xmax; ++j) {
+            const int index = j + i * xmax;
+            const float x = xSize * j / (xmax - 1) - xSize * 0.5f;
+            const float y = ySize * i / (ymax - 1) - ySize * 0.5f;
+            const float dj = static_cast<float>(j - xmid), di = static_cast<float>(i - ymid);
+            const float z = -0.01f * xSize * std::sqrt(std::max(0.0f, rim * rim - dj * dj - di * di)) / xmax;
+            origPos[index] = Vector3(x, y, z);
+            startUvs[index] = Vector2(static_cast<float>(j) / (xmax - 1), static_cast<float>(i) / (ymax - 1));
+        }
+    }
+
+    // Every cell is split along its lower-left to upper-right diagonal.
+    size_t t = 0;
+    for (int j = 0; j < ymax - 1; ++j) {
+        for (int k = 0; k < xmax - 1; ++k) {
+            const int a = k + j * xmax;
+            tris[t++] = a;
+            tris[t++] = a + xmax;
+            tris[t++] = a + xmax + 1;
+            tris[t++] = a + xmax + 1;
+            tris[t++] = a + 1;
+            tris[t++] = a;
+        }
+    }
+
+    // Each pair is stored once, on its lower-left point.
+    vecData.clear();
+    vecData.reserve(n);
+    for (int y = 0; y < ymax; ++y) {
+        for (int x = 0; x < xmax; ++x) {
+            vecData.emplace_back(x == 0 || y == 0 || x == xmax - 1 || y == ymax - 1);
+            vecData.back().constraints.reserve(6);
+            AddConstraint(x, y, x + 1, y, 1.0f);
+            AddConstraint(x, y, x, y + 1, 1.0f);
+            AddConstraint(x, y, x + 1, y + 1, 1.0f);
+            AddConstraint(x, y, x + 2, y, 0.7f);
+            AddConstraint(x, y, x, y + 2, 0.7f);
+            AddConstraint(x, y, x + 2, y + 2, 0.7f);
+        }
+    }
+
+    newPos1 = origPos;
+    newPos2 = origPos;
+    newPos = &newPos1;
+    prevPos = &newPos2;
+    RebuildConstraintSchedule();
+    ComputeNormals();
+    isRefractionChanged = false;
+    UpdateRefractionUvs();
+}
+
+void LatticeSlime::AddConstraint(int x1, int y1, int x2, int y2, float strength) {
+    if (x2 < 0 || y2 < 0 || x2 >= xmax || y2 >= ymax) return;
+    const int a = vi(x1, y1), b = vi(x2, y2);
+    vecData[a].AddConstraint(b, Vector3::Distance(origPos[a], origPos[b]), strength);
+}
+
+void LatticeSlime::RebuildConstraintSchedule() {
+    const int n = static_cast<int>(vecData.size());
+    conStart_.assign(n + 1, 0);
+    slots_.clear();
+    for (int i = 0; i < n; ++i) {
+        conStart_[i] = static_cast<int>(slots_.size());
+        for (const Constraint& c : vecData[i].constraints)
+            if (c.isActive && c.i >= 0 && c.i < n && c.i != i) slots_.push_back(Slot{c.i, c.restDistance, c.strength});
+    }
+    conStart_[n] = static_cast<int>(slots_.size());
+
+    // List scheduling of the centre-out order: a point goes into the first group after every
+    // group that touched one of its points, so no two points that share a point swap order.
+    groups_.clear();
+    std::vector<int> fill;
+    std::vector<int> lastGroup(n, -1);
+    for (int a = 0; a < ymax; ++a) {
+        const int y = ymid - a >= 0 ? ymid - a : a;
+        for (int b = 0; b < xmax; ++b) {
+            const int x = xmid - b >= 0 ? xmid - b : b;
+            const int p = vi(x, y);
+            if (conStart_[p] == conStart_[p + 1]) continue;
+            int g = lastGroup[p] + 1;
+            for (int s = conStart_[p]; s < conStart_[p + 1]; ++s) g = std::max(g, lastGroup[slots_[s].j] + 1);
+            while (g < static_cast<int>(fill.size()) && fill[g] == kLanes) ++g;
+            if (g == static_cast<int>(fill.size())) {
+                fill.push_back(0);
+                groups_.insert(groups_.end(), kLanes, -1);
+            }
+            groups_[static_cast<size_t>(g) * kLanes + fill[g]++] = p;
+            lastGroup[p] = g;
+            for (int s = conStart_[p]; s < conStart_[p + 1]; ++s) lastGroup[slots_[s].j] = g;
+        }
+    }
+}
+
+void LatticeSlime::ResetFixedFlags() {
+    for (VectorData& d : vecData) d.isCurrentlyFixed = d.isPermanentlyFixed;
+}
+
+int LatticeSlime::FingerSampleCount(float movement) {
+    if (!(movement > 0.4f)) return 1;
+    if (movement > 2.0f) return 5;
+    return Clamp(static_cast<int>(std::ceil(movement / 0.4f)), 1, 5);
+}
+
+// One sample on one point. Reads only prevPos and writes only point i, so the order in which
+// points and fingers' samples are visited within one finger does not change the result.
+static inline void TouchPoint(LatticeSlime& s, bool release, int i, Vector3 p, Vector3 f, Vector3 delta,
+                              const Vector3* prev, Vector3* next) {
+    const float dx = p.x - f.x, dy = p.y - f.y;
+    const float q = (dx * dx + dy * dy) / (s.fingerRadius * s.fingerRadius);
+    if (q > 1) {
+        next[i] = p;
+        return;
+    }
+    // Logistic fall-off: near 1 at the centre, 0.25 at about 0.81 R with fingerStrength 1.
+    const float w = 1.0f / (1.0f + std::exp(-9.0f * ((1.0f - std::sqrt(q)) * (s.fingerStrength + 1.0f) - 0.5f)));
+    if (w <= 0.25f) {
+        next[i] = p;
+        return;
+    }
+    VectorData& data = s.vecData[i];
+    if (release) {
+        next[i] = p;
+        const float z = p.z;
+        float k = s.materialStickiness, kick = 0;
+        if (z > 0) {
+            if (w > 0.7f && s.pokeEffect > 0.01f) {
+                kick = s.pokeEffect * z * 0.65f;
+                k = k - s.pokeEffect;
+            }
+            k = k + k * z * 0.15f;
+        }
+        data.velocity += Vector3(0, kick, -2.0f * s.currentPhysicsSpeed * k);
+        return;
+    }
+
+    data.isCurrentlyFixed = data.isPermanentlyFixed || s.isFixedDuringSwipe;
+    const int xmax = s.xmax;
+    const Ring n{prev[i + 1], prev[i - 1], prev[i + xmax], prev[i - xmax], prev[i + xmax + 1], prev[i - xmax - 1]};
+    Vector3 c(p.x + w * delta.x, p.y + w * delta.y, p.z);
+
+    const float r = s.relativeMovementConstraint;
+    if (PlanarDistance(c, n.rt) > r * s.xSize || PlanarDistance(c, n.lt) > r * s.xSize ||
+        PlanarDistance(c, n.up) > r * s.ySize || PlanarDistance(c, n.dn) > r * s.ySize)
+        c = p;
+
+    // The target depth is capped and approached by at most w * P per sample; only 30 % of the
+    // step is taken and the result is smoothed with the four direct neighbours.
+    const float pressure = s.fingerPressStrength;
+    const float a = (0.5f * w + 0.5f) * 3.4f * pressure;
+    const float b = p.z + w * pressure;
+    const float z1 = pressure > 0 ? std::min(a, b) : std::max(a, b);
+    const float z2 = z1 + (p.z - z1) * 0.7f;
+    c.z = (6.0f * z2 + n.rt.z + n.lt.z + n.up.z + n.dn.z) / 10.0f;
+
+    const int level = static_cast<int>(s.flipProtectionLevel);
+    if (level >= 50) {
+        // Clockwise ring Rt, Dn, DL, Lt, Up, UR; each pair spans one of the point's triangles.
+        const Vector3 ring[7] = {n.rt, n.dn, n.dl, n.lt, n.up, n.ur, n.rt};
+        if (level <= 75)
+            for (int k = 0; k < 6; ++k) c = LatticeSlime::HandleTriangleFlip(p, c, ring[k], ring[k + 1]);
+        if (level >= 75)
+            for (int k = 0; k < 6; ++k)
+                if (LatticeSlime::IsFlip(ring[k] - c, ring[k + 1] - c)) {
+                    c = p;
+                    break;
+                }
+    }
+    next[i] = c;
+}
+
+void LatticeSlime::CalculateFingerTouch(const Finger& finger, int i, Vector3 pos, Vector3 fingerPos,
+                                        Vector3 fingerDistance) {
+    TouchPoint(*this, !finger.set && finger.lastSet, i, pos, fingerPos, fingerDistance, prevPos->data(),
+               newPos->data());
+}
+
+void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 current) {
+    if (!built()) return;
+    SwapBuffers();
+    const Vector3* prev = prevPos->data();
+    Vector3* next = newPos->data();
+    const Vector3* rest = origPos.data();
+    const int n = pointCount();
+
+    // Points out of every sample's reach keep their previous position: one copy, then work
+    // only inside the window. The copy also finds how far any point has left its rest column
+    // or row, which bounds the window by rest coordinates.
+    float drift = 0;
+    bool finite = true;
+    for (int i = 0; i < n; ++i) {
+        next[i] = prev[i];
+        const float ox = std::fabs(prev[i].x - rest[i].x), oy = std::fabs(prev[i].y - rest[i].y);
+        finite &= (ox == ox) & (oy == oy) & (ox != INFINITY) & (oy != INFINITY);
+        drift = std::max(drift, std::max(ox, oy));
+    }
+
+    const Vector3 delta = current - last;
+    const int samples = FingerSampleCount(delta.magnitude());
+    Vector3 f[5];
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (int s = 0; s < samples; ++s) {
+        f[s] = last + delta * (static_cast<float>(s) / samples);
+        minX = std::min(minX, f[s].x);
+        maxX = std::max(maxX, f[s].x);
+        minY = std::min(minY, f[s].y);
+        maxY = std::max(maxY, f[s].y);
+    }
+
+    int x0 = 1, x1 = xmax - 2, y0 = 1, y1 = ymax - 2;
+    const float radius = std::fabs(fingerRadius);
+    const float reach = radius * 1.001f + drift + 1e-4f * (xSize + ySize);
+    const bool window = finite && radius > 0 && xSize > 0 && ySize > 0 && std::isfinite(reach) &&
+                        std::isfinite(minX + maxX + minY + maxY);
+    if (window) {
+        // Rest column j sits at xSize * j / (xmax - 1) - xSize / 2; one extra column each side
+        // absorbs the rounding of that formula.
+        auto index = [](float v, float size, int count, bool up) {
+            float t = (v + size * 0.5f) * (count - 1) / size;
+            t = Clamp(up ? std::ceil(t) + 1 : std::floor(t) - 1, -2.0f, static_cast<float>(count + 1));
+            return static_cast<int>(t);
+        };
+        x0 = std::max(x0, index(minX - reach, xSize, xmax, false));
+        x1 = std::min(x1, index(maxX + reach, xSize, xmax, true));
+        y0 = std::max(y0, index(minY - reach, ySize, ymax, false));
+        y1 = std::min(y1, index(maxY + reach, ySize, ymax, true));
+    }
+
+    const bool release = !finger.set && finger.lastSet;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const int i = x + y * xmax;
+            for (int s = 0; s < samples; ++s) TouchPoint(*this, release, i, prev[i], f[s], delta, prev, next);
+        }
+}
+
+Vector3 LatticeSlime::HandleTriangleFlip(Vector3 a1, Vector3 a2, Vector3 b1, Vector3 b2) {
+    const float x1 = a1.x, y1 = a1.y, x2 = a2.x, y2 = a2.y;
+    const float x3 = b1.x, y3 = b1.y, x4 = b2.x, y4 = b2.y;
+    const float d = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
+    if (d == 0) return a2;
+    const float a = x1 * y2 - y1 * x2, b = x3 * y4 - y3 * x4;
+    const float ix = (a * (x3 - x4) - (x1 - x2) * b) / d;
+    const float iy = (a * (y3 - y4) - (y1 - y2) * b) / d;
+    bool crosses;
+    if (x1 < x2) crosses = x1 <= ix && ix < x2;
+    else if (x1 > x2) crosses = x2 < ix && ix <= x1;
+    else if (y1 < y2) crosses = y1 <= iy && iy < y2;
+    else if (y1 > y2) crosses = y2 < iy && iy <= y1;
+    else {
+        Log::Error("points are identical. This should never happen");
+        return a2;
+    }
+    if (!crosses) return a2;
+    return Vector3(x1 + (ix - x1) * 0.9f, y1 + (iy - y1) * 0.9f, a2.z);
+}
+
+void LatticeSlime::StepPhysics() {
+    if (!built()) return;
+    SwapBuffers();
+    const float decay = currentPhysicsSpeed > 1.1f * physicsSpeed ? 0.3f : velocityDecay;
+    physicsStrength = currentPhysicsSpeed * currentPhysicsSpeed * currentPhysicsSpeed * currentPhysicsSpeed;
+    // The copy of prevPos into newPos and the integration are one pass.
+    IntegrateInto(prevPos->data(), newPos->data(), decay);
+    ConstraintPass();
+}
+
+void LatticeSlime::IntegrateInto(const Vector3* from, Vector3* to, float decay) {
+    // Only depth is drawn back toward the rest shape; x and y return through the constraints.
+    const float pull = std::min(1.0f, 0.02f * (physicsSpeed * physicsSpeed));
+    const float keep = 1 - decay;
+    const Vector3* rest = origPos.data();
+    VectorData* data = vecData.data();
+    const int n = pointCount();
+    for (int i = 0; i < n; ++i) {
+        const Vector3 p = from[i];
+        VectorData& d = data[i];
+        if (d.isCurrentlyFixed) {
+            d.velocity = Vector3{};
+            to[i] = p;
+            continue;
+        }
+        d.velocity = d.velocity * keep;
+        const float z = Clamp(p.z + (rest[i].z - p.z) * pull + d.velocity.z, -6.0f, 6.0f);
+        to[i] = Vector3(p.x + d.velocity.x, p.y + d.velocity.y, z);
+    }
+}
+
+void LatticeSlime::ApplyMaterialStretch(int i) {
+    Vector3* p = newPos->data();
+    VectorData& a = vecData[i];
+    const size_t count = a.constraints.size();
+    for (size_t c = 0; c < count; ++c) {
+        const Constraint& k = a.constraints[c];
+        if (!k.isActive) continue;
+        const int j = k.i;
+        Vector3 d = p[j] - p[i];
+        const float m = d.magnitude();
+        if (m > 0) d = d * (k.strength * physicsStrength * stretchFactor * (1 - k.restDistance * (2 - tightnessFactor) / m));
+        else d = Vector3{};
+        if (!a.isCurrentlyFixed) {
+            a.velocity += d;
+            p[i] += d;
+        }
+        VectorData& b = vecData[j];
+        if (!b.isCurrentlyFixed) {
+            b.velocity -= d;
+            p[j] -= d;
+        }
+    }
+}
+
+void LatticeSlime::ConstraintPass() {
+    // The arithmetic of ApplyMaterialStretch, point by point in the centre-out order, but a
+    // group's lanes advance one constraint each in turn: their dependency chains are
+    // independent, so the square root and division of one lane hide behind the others'.
+    Vector3* pos = newPos->data();
+    VectorData* data = vecData.data();
+    const Slot* slots = slots_.data();
+    const int* start = conStart_.data();
+    const float strength = physicsStrength, stretch = stretchFactor, tight = 2 - tightnessFactor;
+    const size_t groupCount = groups_.size() / kLanes;
+    for (size_t g = 0; g < groupCount; ++g) {
+        const int* lane = &groups_[g * kLanes];
+        Vector3 p[kLanes], v[kLanes];
+        int begin[kLanes], count[kLanes];
+        bool fixed[kLanes];
+        int rounds = 0;
+        for (int l = 0; l < kLanes; ++l) {
+            const int i = lane[l];
+            if (i < 0) {
+                count[l] = 0;
+                begin[l] = 0;
+                fixed[l] = true;
+                continue;
+            }
+            p[l] = pos[i];
+            v[l] = data[i].velocity;
+            fixed[l] = data[i].isCurrentlyFixed;
+            begin[l] = start[i];
+            count[l] = start[i + 1] - start[i];
+            rounds = std::max(rounds, count[l]);
+        }
+        for (int k = 0; k < rounds; ++k) {
+#pragma GCC unroll 8
+            for (int l = 0; l < kLanes; ++l) {
+                if (k >= count[l]) continue;
+                const Slot& s = slots[begin[l] + k];
+                Vector3 d = pos[s.j] - p[l];
+                const float m = d.magnitude();
+                if (m > 0) d = d * (s.strength * strength * stretch * (1 - s.restDistance * tight / m));
+                else d = Vector3{};
+                if (!fixed[l]) {
+                    v[l] += d;
+                    p[l] += d;
+                }
+                VectorData& other = data[s.j];
+                if (!other.isCurrentlyFixed) {
+                    other.velocity -= d;
+                    pos[s.j] -= d;
+                }
+            }
+        }
+        for (int l = 0; l < kLanes; ++l) {
+            const int i = lane[l];
+            if (i < 0) continue;
+            pos[i] = p[l];
+            data[i].velocity = v[l];
+        }
+    }
+}
+
+void LatticeSlime::EasePhysicsSpeed(float dt) {
+    // 1 - 0.2^(60 dt): closes 20 % of the gap per frame at the reference rate of 60 fps.
+    const float f = 1.0f - std::pow(1.0f - 0.8f, 60.0f * dt);
+    currentPhysicsSpeed = physicsSpeed + (currentPhysicsSpeed - physicsSpeed) * f;
+}
+
+void LatticeSlime::ComputeNormals() {
+    if (!built()) return;
+    // Same sums as a loop over the triangle list that adds each face's cross product to its
+    // three corners: a vertex collects its (up to) six faces in triangle order.
+    const Vector3* p = newPos->data();
+    const int cw = xmax - 1, ch = ymax - 1;
+    Vector3* face = faceNormals_.data();
+    for (int j = 0; j < ch; ++j)
+        for (int k = 0; k < cw; ++k) {
+            const int a = k + j * xmax;
+            const Vector3 v0 = p[a], v1 = p[a + xmax], v2 = p[a + xmax + 1], v3 = p[a + 1];
+            face[2 * (k + j * cw)] = Vector3::Cross(v1 - v0, v2 - v0);
+            face[2 * (k + j * cw) + 1] = Vector3::Cross(v3 - v2, v0 - v2);
+        }
+    for (int y = 0; y <= ch; ++y)
+        for (int x = 0; x <= cw; ++x) {
+            Vector3 n{};
+            if (x > 0 && y > 0) {
+                const int c = 2 * ((x - 1) + (y - 1) * cw);
+                n += face[c];
+                n += face[c + 1];
+            }
+            if (x < cw && y > 0) n += face[2 * (x + (y - 1) * cw)];
+            if (x > 0 && y < ch) n += face[2 * ((x - 1) + y * cw) + 1];
+            if (x < cw && y < ch) {
+                const int c = 2 * (x + y * cw);
+                n += face[c];
+                n += face[c + 1];
+            }
+            n = n.normalized();
+            if (n.z > 0) {
+                n.z = -n.z;
+                n = n.normalized();
+            }
+            normals[x + y * xmax] = n;
+        }
+}
+
+bool LatticeSlime::UpdateRefractionUvs() {
+    if (!built()) return false;
+    if (refractionLevel == 0 && !isRefractionChanged) return false;
+    const Vector3* p = newPos->data();
+    for (int y = 0; y < ymax; ++y)
+        for (int x = 0; x < xmax; ++x) {
+            const int i = x + y * xmax;
+            const float cx = x != 0 ? (p[i].z - p[i - 1].z) * refractionLevel : 0.0f;
+            const float cy = y != 0 ? (p[i].z - p[i - xmax].z) * refractionLevel : 0.0f;
+            uvs[i] = Vector2((p[i].x + xSize * 0.5f) / xSize - cx, (p[i].y + ySize * 0.5f) / ySize - cy);
+        }
+    isRefractionChanged = refractionLevel != 0;
+    return true;
+}
+
+std::vector<Vector3> LatticeSlime::GetPixelHSVs(const std::vector<Color>& pixels) {
+    std::vector<Vector3> hsv(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) Color::RGBToHSV(pixels[i], hsv[i].x, hsv[i].y, hsv[i].z);
+    return hsv;
+}
+
+float LatticeSlime::GetAverageHue(const std::vector<Color>& pixels) {
+    if (pixels.empty()) return 0;
+    float r = 0, g = 0, b = 0;
+    for (const Color& c : pixels) {
+        r += c.r;
+        g += c.g;
+        b += c.b;
+    }
+    const float n = static_cast<float>(pixels.size());
+    float h, s, v;
+    Color::RGBToHSV(Color(r / n, g / n, b / n, 1), h, s, v);
+    return h;
+}
+
+bool LatticeSlime::ChangeArrayHueSaturation(std::vector<Color>& pixels, float hue, float saturation,
+                                            float value) const {
+    if (pixels.size() != defaultHSVs.size()) {
+        Log::Error("pixels array size differs from defaultHSVs (" + std::to_string(pixels.size()) + " != " +
+                   std::to_string(defaultHSVs.size()) + ")");
+        return false;
+    }
+    // Every pixel turns by the same amount, which moves the average hue onto the target and
+    // keeps each pixel's own variation; results always start from the loaded table.
+    float shift = hue - defaultTextureHue;
+    if (shift > 1) shift -= 1;
+    else if (shift < 0) shift += 1;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        float h = defaultHSVs[i].x, s = defaultHSVs[i].y, v = defaultHSVs[i].z;
+        if (hue != -1) h = std::fmod(shift + h, 1.0f);
+        if (saturation != 0) s = Clamp01(s + saturation);
+        if (value != 0) v = Clamp01(v + value);
+        Color c = Color::HSVToRGB(h, s, v);
+        c.a = 1;
+        pixels[i] = c;
+    }
+    return true;
+}
+
+float LatticeSlime::CentreDepth() const {
+    if (!built()) return 0;
+    const int c = vi(xmid, ymid);
+    return (*newPos)[c].z - origPos[c].z;
+}
+
+float LatticeSlime::MaxDepth() const {
+    if (!built()) return 0;
+    float best = -INFINITY;
+    for (int i = 0; i < pointCount(); ++i) best = std::max(best, (*newPos)[i].z - origPos[i].z);
+    return best;
+}
+
+float LatticeSlime::BorderMaxOffset() const {
+    if (!built()) return 0;
+    float best = 0;
+    for (int i = 0; i < pointCount(); ++i)
+        if (vecData[i].isPermanentlyFixed) best = std::max(best, Vector3::Distance((*newPos)[i], origPos[i]));
+    return best;
+}
+
+int LatticeSlime::FixedCount() const {
+    int n = 0;
+    for (const VectorData& d : vecData) n += d.isCurrentlyFixed ? 1 : 0;
+    return n;
+}
+
+}  // namespace gloop

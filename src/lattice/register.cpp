@@ -1,0 +1,10 @@
+#include "lattice/register.h"
+
+#include "lattice/game_manager.h"
+#include "platform/scene.h"
+
+namespace gloop {
+
+void RegisterLatticeComponents() { RegisterComponent<GameManager>("GameManager"); }
+
+}  // namespace gloop
