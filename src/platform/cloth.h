@@ -26,6 +26,7 @@ public:
 
     /// Runs once per frame after the late steps.
     void Simulate(float dt);
+    void OnEnable() override;
     void ReadFields(const Fields& f) override;
 };
 

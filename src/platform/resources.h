@@ -44,7 +44,8 @@ size_t cachedCount();
 /// Raw bytes of a file under the root (any extension given in full); false when missing or
 /// outside the root.
 bool ReadBytes(const std::string& relativePathWithExtension, std::vector<uint8_t>& out);
-/// True when `relative` stays inside the root after resolving "." and "..".
+/// True when `relative` is a plain relative path (no "..", no leading "/" or drive, no
+/// backslash, no NUL) that stays inside the root, symbolic links included.
 bool IsSafeRelativePath(const std::string& relative);
 }  // namespace Resources
 

@@ -55,7 +55,10 @@ public:
     bool LoadImage(const std::vector<uint8_t>& bytes);
 
 private:
+    void WarnIfUnreadable() const;
+
     int width_ = 0, height_ = 0;
+    mutable bool unreadableWarned_ = false;  // one warning per texture, not one per pixel
     std::vector<Color32> pixels_;
     uint64_t version_ = 1;
 };
