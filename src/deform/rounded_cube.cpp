@@ -130,6 +130,9 @@ int RoundedCube::CreateBottomFace(std::vector<int>& t, int i) {
 }
 
 void RoundedCube::CreateColliders() {
+    for (auto& c : colliders_)
+        if (c) DestroyImmediate(c.get());
+    colliders_.clear();
     const float r = static_cast<float>(roundness);
     AddBoxCollider(static_cast<float>(xSize), ySize - 2 * r, zSize - 2 * r);
     AddBoxCollider(xSize - 2 * r, static_cast<float>(ySize), zSize - 2 * r);
@@ -155,6 +158,7 @@ void RoundedCube::AddBoxCollider(float x, float y, float z) {
     BoxCollider* box = gameObject()->AddComponent<BoxCollider>();
     box->size = Vector3(x, y, z);
     box->center = Vector3(xSize * 0.5f, ySize * 0.5f, zSize * 0.5f);
+    colliders_.push_back(box);
 }
 
 void RoundedCube::AddCapsuleCollider(int direction, float x, float y, float z) {
@@ -163,6 +167,7 @@ void RoundedCube::AddCapsuleCollider(int direction, float x, float y, float z) {
     c->direction = direction;
     c->radius = static_cast<float>(roundness);
     c->height = c->center[direction] * 2;
+    colliders_.push_back(c);
 }
 
 }  // namespace gloop

@@ -7,6 +7,7 @@
 #include "platform/math.h"
 #include "platform/mesh.h"
 #include "platform/object.h"
+#include "platform/physics.h"
 
 namespace gloop {
 
@@ -42,6 +43,7 @@ private:
     /// Index of the grid point (x, layer, z) on the top (layer ySize) or bottom (layer 0)
     /// face: the outer ring of that layer or the cap grid inside it.
     int CapVertex(bool top, int x, int z) const;
+    std::vector<Ref<Collider>> colliders_;  // made by the last Generate, replaced by the next
 };
 
 }  // namespace gloop
