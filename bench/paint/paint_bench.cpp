@@ -51,6 +51,19 @@ void BM_PaintLine_Radius16_PerPixelPeer(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintLine_Radius16_PerPixelPeer);
 
+// What the segment's block costs before any painting: the read and the write of its 46 x 40
+// pixels, converted between 8-bit storage and float colours.
+void BM_BlockReadWrite_46x40(benchmark::State& state) {
+    Texture2D tex(kW, kH, Color::white());
+    std::vector<Color> block;
+    for (auto _ : state) {
+        tex.GetPixels(64, 84, 46, 40, block);
+        tex.SetPixels(64, 84, 46, 40, block);
+        benchmark::DoNotOptimize(tex.data());
+    }
+}
+BENCHMARK(BM_BlockReadWrite_46x40);
+
 // The line tool's release: an outlined line corner to corner.
 void BM_DrawLine_Stroke(benchmark::State& state, Samples samples) {
     Texture2D tex(kW, kH, Color::white());

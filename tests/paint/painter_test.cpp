@@ -249,6 +249,8 @@ TEST_F(PainterTest, MixingGameHardnessFadesWithTravel) {
     EXPECT_FLOAT_EQ(painter->brush.hardness, 0.36f);
     Step(Phase::Held, {51, 50});
     EXPECT_EQ(painter->brush.hardness, 0.0f);
+    painter->ResetHardness();
+    EXPECT_FLOAT_EQ(painter->brush.hardness, 0.36f);
 }
 
 TEST_F(PainterTest, SegmentIsPaintedBeforeItsFrameReducesHardness) {
@@ -265,6 +267,43 @@ TEST_F(PainterTest, SegmentIsPaintedBeforeItsFrameReducesHardness) {
     Color smeared = canvas().GetPixel(40, 10);
     EXPECT_EQ(smeared.g, 1.0f);
     EXPECT_NEAR(smeared.a, 0.8f, 1.0f / 255);
+}
+
+TEST_F(PainterTest, VectorToolDrawsTheChainOfPressedPoints) {
+    painter->tool = PaintTool::Vector;
+    painter->lineTool.width = 3;
+    Step(Phase::Down, {40, 128});
+    Step(Phase::Up, {40, 128});
+    EXPECT_EQ(canvas().GetPixels32(), Blank().GetPixels32()) << "one point draws nothing";
+    Step(Phase::Down, {150, 128});
+    Step(Phase::Up, {150, 128});
+    ASSERT_EQ(painter->BezierPoints.size(), 2u);
+    EXPECT_EQ(painter->BezierPoints[1].control1, Vector2(100, 118));
+    // Handles 50 right and 10 up of each point: the curve passes (95, 128) at its middle.
+    EXPECT_EQ(canvas().GetPixel(95, 128), painter->col);
+    EXPECT_EQ(canvas().GetPixel(95, 140), Color::white());
+}
+
+TEST_F(PainterTest, BadSceneFieldsWarnAndKeepDefaults) {
+    nlohmann::json data = nlohmann::json::parse(R"({"name": "Bad", "components": [
+        {"type": "Painter", "tool": "Spray", "AntiAlias": 9, "zoom": 0}]})");
+    RegisterPaintComponents();
+    GameObject* go = BuildObject(data, nullptr);
+    ASSERT_NE(go, nullptr);
+    auto* bad = go->GetComponent<Painter>();
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(bad->tool, PaintTool::Line);
+    EXPECT_EQ(bad->AntiAlias, Samples::Samples4);
+    EXPECT_EQ(bad->zoom, 1);
+    EXPECT_EQ(Log::Warnings().size(), 3u);
+
+    nlohmann::json named = nlohmann::json::parse(R"({"name": "Named", "components": [
+        {"type": "Painter", "tool": "Eraser", "AntiAlias": "Samples32", "eraser": {"width": 9}}]})");
+    auto* good = BuildObject(named, nullptr)->GetComponent<Painter>();
+    EXPECT_EQ(good->tool, PaintTool::Eraser);
+    EXPECT_EQ(good->AntiAlias, Samples::Samples32);
+    EXPECT_EQ(good->eraser.width, 9.0f);
+    EXPECT_EQ(good->eraser.hardness, 1.0f);
 }
 
 TEST_F(PainterTest, DumpStateNamesThePainterFields) {
