@@ -76,6 +76,37 @@ TEST_F(UiDraw, FilledImagesCutRectAndTextureTogether) {
     EXPECT_TRUE(list.quads.empty());
 }
 
+TEST_F(UiDraw, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
+    auto tex = std::make_shared<Texture2D>(64, 32);
+    GameObject* go = Widget("Panel", nullptr, {0, 0}, {300, 100});
+    Image* img = go->AddComponent<Image>();
+    img->sprite = Sprite::Create(tex, {0, 0, 64, 32});
+    img->type = Image::Type::Sliced;
+    img->sliceBorder = 10;
+    UiDrawList list;
+    BuildUiDrawList(list);
+    ASSERT_EQ(list.quads.size(), 9u);
+    const UiQuad& corner = list.quads[0];  // lower left
+    EXPECT_FLOAT_EQ(corner.rect.x, 210);
+    EXPECT_FLOAT_EQ(corner.rect.width, 10);
+    EXPECT_FLOAT_EQ(corner.rect.height, 10);
+    EXPECT_FLOAT_EQ(corner.uv.width, 10.0f / 64);
+    EXPECT_FLOAT_EQ(corner.uv.height, 10.0f / 32);
+    const UiQuad& middle = list.quads[4];
+    EXPECT_FLOAT_EQ(middle.rect.width, 280);
+    EXPECT_FLOAT_EQ(middle.rect.height, 80);
+    EXPECT_FLOAT_EQ(middle.uv.x, 10.0f / 64);
+    EXPECT_FLOAT_EQ(middle.uv.width, 44.0f / 64);
+    float area = 0;
+    for (const auto& q : list.quads) area += q.rect.width * q.rect.height;
+    EXPECT_FLOAT_EQ(area, 300 * 100) << "the nine pieces tile the rect";
+
+    go->GetComponent<UiRect>()->SetSize(12, 100);  // narrower than two borders: corners shrink
+    BuildUiDrawList(list);
+    ASSERT_EQ(list.quads.size(), 6u) << "the empty middle column is dropped";
+    EXPECT_FLOAT_EQ(list.quads[0].rect.width, 6);
+}
+
 // Crisp text: glyphs are rasterised at the size they cover on this screen, so every glyph
 // quad spans exactly as many pixels as it has texels and starts on a whole pixel.
 TEST_F(UiDraw, TextGlyphsMapOneTexelToOnePixelAtEveryScale) {

@@ -1,6 +1,7 @@
 // Turning the widget trees into the renderer's quad list.
 #include "platform/ui/ui_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/detail/font.h"
@@ -25,6 +26,28 @@ void Push(UiDrawList& out, const Node& n, UiQuad q) {
     out.quads.push_back(std::move(q));
 }
 
+// Nine quads: fixed corners, edges stretched one way, the middle stretched both ways.
+void EmitSliced(UiDrawList& out, const Node& n, const UiQuad& whole, const Image& img) {
+    const Texture2D& tex = *img.sprite->texture;
+    const Rect& r = whole.rect;
+    float bu = img.sliceBorder / tex.width(), bv = img.sliceBorder / tex.height();
+    float b = img.sliceBorder * n.pixelsPerUnit;
+    float scale = std::min({1.0f, r.width / (2 * b), r.height / (2 * b)});  // borders never overlap
+    b *= scale;
+    const float xs[4] = {r.x, r.x + b, r.x + r.width - b, r.x + r.width};
+    const float ys[4] = {r.y, r.y + b, r.y + r.height - b, r.y + r.height};
+    const Rect& uv = whole.uv;
+    const float us[4] = {uv.x, uv.x + bu, uv.x + uv.width - bu, uv.x + uv.width};
+    const float vs[4] = {uv.y, uv.y + bv, uv.y + uv.height - bv, uv.y + uv.height};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            UiQuad q = whole;
+            q.rect = {xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            q.uv = {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]};
+            Push(out, n, std::move(q));
+        }
+}
+
 void EmitImage(UiDrawList& out, const Node& n, const Image& img) {
     UiQuad q;
     q.rect = n.screenRect;
@@ -36,6 +59,10 @@ void EmitImage(UiDrawList& out, const Node& n, const Image& img) {
         Rect r = img.sprite->rect;
         if (r.width > 0 && r.height > 0 && tex.width() > 0 && tex.height() > 0)
             q.uv = {r.x / tex.width(), r.y / tex.height(), r.width / tex.width(), r.height / tex.height()};
+    }
+    if (img.type == Image::Type::Sliced && q.texture && img.sliceBorder > 0) {
+        EmitSliced(out, n, q, img);
+        return;
     }
     if (img.type == Image::Type::Filled) {
         float f = img.fillAmount();

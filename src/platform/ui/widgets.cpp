@@ -103,11 +103,13 @@ void Image::ReadFields(const Fields& f) {
         std::string name;
         f.Get("imageType", name);
         if (name == "Filled") type = Type::Filled;
+        else if (name == "Sliced") type = Type::Sliced;
         else if (name == "Simple") type = Type::Simple;
         else f.GetEnum("imageType", type);
     }
     f.GetEnum("fillMethod", fillMethod);
     f.Get("fillOrigin", fillOrigin);
+    f.Get("sliceBorder", sliceBorder);
     float fill = fillAmount_;
     f.Get("fillAmount", fill);
     SetFillAmount(fill);

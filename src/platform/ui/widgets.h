@@ -79,10 +79,11 @@ public:
     void DumpFields(DumpWriter& out) const override;
 };
 
-/// A sprite (or a solid colour when it has none), optionally filled part way for bars.
+/// A sprite (or a solid colour when it has none), optionally filled part way for bars, or
+/// sliced so that rounded corners keep their size however far the middle stretches.
 class Image : public Graphic {
 public:
-    enum class Type { Simple = 0, Filled = 1 };
+    enum class Type { Simple = 0, Filled = 1, Sliced = 2 };
     enum class FillMethod { Horizontal = 0, Vertical = 1 };
 
     std::shared_ptr<Sprite> sprite;
@@ -90,6 +91,9 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     /// 0 fills from the left or bottom, 1 from the right or top.
     int fillOrigin = 0;
+    /// Sliced: sprite pixels on each side that do not stretch; drawn one reference unit per
+    /// sprite pixel (less when the widget is too small for both borders).
+    float sliceBorder = 0;
 
     float fillAmount() const { return fillAmount_; }
     /// Clamped to 0..1.
