@@ -24,3 +24,42 @@ bench: configure
 
 clean:
 	rm -rf $(BUILD)
+
+# ---- window and web builds ------------------------------------------------------------------
+WEB_BUILD ?= build-web
+PORT ?= 8080
+WEB_FILES = index.html gloop.js gloop.wasm gloop.data
+
+.PHONY: play web serve browser-test window-test
+
+# The sandbox in a native window; without a display say so once and point at the web build.
+play:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make play: no display on this machine (DISPLAY is not set); run 'make serve' and open the page in a browser instead"; \
+	  exit 0; fi; \
+	$(MAKE) --no-print-directory configure && \
+	cmake --build $(BUILD) -j $(JOBS) --target gloop && \
+	$(BUILD)/app/gloop --scene Sandbox
+
+# The servable site in dist/web: the page, the program and its packed assets.
+web:
+	@tools/install_deps.sh native web
+	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-fexceptions > /dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS) --target gloop_web
+	@rm -rf dist/web && mkdir -p dist/web
+	@cp $(addprefix $(WEB_BUILD)/app/,$(WEB_FILES)) dist/web/
+	@echo "web build in dist/web/"
+
+# LAN=1 serves on every interface so that a phone on the same network can open the page.
+serve: web
+	@node tools/serve_web.mjs dist/web --port $(PORT) $(if $(LAN),--host 0.0.0.0)
+
+browser-test: web
+	@tools/install_deps.sh browser
+	@cd tests/browser && npm ci --no-audit --no-fund --silent
+	@node tests/browser/slime_test.mjs dist/web
+
+window-test: configure
+	@tools/install_deps.sh window
+	@cmake --build $(BUILD) -j $(JOBS) --target gloop
+	@tests/window/run_window_test.sh $(BUILD)/app/gloop

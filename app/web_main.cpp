@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,9 @@ struct Page {
     double lastTime = 0;
     int framesDrawn = 0;
     bool hidden = false;
+    // Running sums for the page's figures: whole frame, and the part spent drawing.
+    double frameMs = 0, renderMs = 0;
+    int timedFrames = 0;
 };
 Page* page = nullptr;
 
@@ -182,9 +186,11 @@ void Resize() {
 }
 
 void Draw() {
+    double start = emscripten_get_now();
     page->ui.Clear();
     BuildUiDrawList(page->ui);
     page->renderer.DrawFrame(page->width, page->height, &page->ui);
+    page->renderMs += emscripten_get_now() - start;
 }
 
 void Frame() {
@@ -194,6 +200,8 @@ void Frame() {
     page->lastTime = now;
     Engine::Frame(page->touches.NextFrame(), dt);
     page->audio.Update();
+    page->frameMs += emscripten_get_now() - now;
+    ++page->timedFrames;
     if (++page->framesDrawn == 1) gloop_first_frame();
 }
 
@@ -206,6 +214,20 @@ EMSCRIPTEN_KEEPALIVE char* gloop_state_json() {
     std::string text = gloop::BuildDump().dump();
     char* p = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(p, text.c_str(), text.size() + 1);
+    return p;
+}
+/// Average milliseconds per frame since the last call: {"frames", "frameMs", "renderMs",
+/// "simulationMs"} (simulation = everything in the frame but drawing). Resets the sums.
+EMSCRIPTEN_KEEPALIVE char* gloop_frame_stats() {
+    using gloop::page;
+    int n = std::max(1, page ? page->timedFrames : 0);
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"frames\":%d,\"frameMs\":%.4f,\"renderMs\":%.4f,\"simulationMs\":%.4f}",
+                  page ? page->timedFrames : 0, page ? page->frameMs / n : 0.0, page ? page->renderMs / n : 0.0,
+                  page ? (page->frameMs - page->renderMs) / n : 0.0);
+    if (page) page->frameMs = page->renderMs = 0, page->timedFrames = 0;
+    char* p = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+    std::strcpy(p, text);
     return p;
 }
 EMSCRIPTEN_KEEPALIVE int gloop_frames_drawn() { return gloop::page ? gloop::page->framesDrawn : 0; }

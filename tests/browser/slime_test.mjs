@@ -1,0 +1,103 @@
+// The web build in headless Chromium with touch: two fingers drag across the slime at once;
+// the page's state shows the mesh deform and spring back, nothing is logged as an error,
+// and a screenshot shows the slime.
+// Usage: node tests/browser/slime_test.mjs [dist/web]
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { serve } from '../../tools/serve_web.mjs';
+import { decodePng, slimeCoverage } from './png.mjs';
+
+export const kChromiumArgs = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+                              '--autoplay-policy=no-user-gesture-required', '--no-sandbox'];
+export const kMobile = { hasTouch: true, isMobile: true, viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 };
+
+/** Serves `root`, opens the page on `scene` and waits for its first drawn frame. */
+export async function openGloop(root, scene, { context = kMobile } = {}) {
+  const server = await serve(root, { port: 0 });
+  const url = `http://127.0.0.1:${server.address().port}/index.html?scene=${scene}`;
+  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: kChromiumArgs });
+  const page = await (await browser.newContext(context)).newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  const started = Date.now();
+  await page.goto(url);
+  await page.evaluate(() => window.gloop.ready);
+  const close = async () => { await browser.close(); server.close(); };
+  return { page, problems, close, loadMs: Date.now() - started };
+}
+
+/** Waits until the page has drawn `n` more frames. */
+export async function frames(page, n) {
+  await page.evaluate((count) => new Promise((done) => {
+    const target = window.gloop.framesDrawn() + count;
+    const poll = () => (window.gloop.framesDrawn() >= target ? done() : requestAnimationFrame(poll));
+    poll();
+  }), n);
+}
+
+/** Sends one touch event with every finger in `points` ([{id, x, y}] in CSS pixels). */
+export async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p) => ({ id: p.id, x: p.x, y: p.y, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+}
+
+const deformer = (page) => page.evaluate(() => window.gloop.state().state.MeshDeformer);
+
+async function main() {
+  const root = path.resolve(process.argv[2] || 'dist/web');
+  const { page, problems, close } = await openGloop(root, 'Sandbox');
+  try {
+    const cdp = await page.context().newCDPSession(page);
+    const { width, height } = page.viewportSize();
+    await frames(page, 10);
+    const before = await deformer(page);
+    assert.ok(before && before.vertexCount > 0, 'the sandbox has a deformable slime');
+    assert.ok(before.maxOffset < 0.05, `the slime starts at rest (max offset ${before.maxOffset})`);
+
+    // Two fingers on the slime, moving apart diagonally over 24 frames.
+    const cx = width / 2, cy = height / 2;
+    const at = (t) => [{ id: 1, x: cx - 30 - 50 * t, y: cy - 20 - 60 * t }, { id: 2, x: cx + 30 + 50 * t, y: cy + 20 + 60 * t }];
+    await touch(cdp, 'touchStart', at(0));
+    await frames(page, 2);
+    for (let i = 1; i <= 24; ++i) {
+      await touch(cdp, 'touchMove', at(i / 24));
+      await frames(page, 1);
+    }
+    const held = await deformer(page);
+    assert.equal(held.touched, true, 'the slime reports being touched');
+    assert.ok(held.captured > 0, 'vertices are captured under the fingers');
+    assert.ok(held.maxOffset > 0.3, `two fingers stretch the mesh (max offset ${held.maxOffset})`);
+    assert.equal(held.borderMaxOffset, 0, 'the border stays where it is');
+
+    const shot = slimeCoverage(decodePng(await page.screenshot()));
+    assert.ok(shot.slimeShare > 0.15, `the screenshot shows the slime (${(shot.slimeShare * 100).toFixed(1)}% slime pixels)`);
+    assert.ok(shot.colours > 20, `the picture is shaded, not flat (${shot.colours} colours)`);
+
+    await touch(cdp, 'touchEnd', []);
+    let after = await deformer(page);
+    for (let waited = 0; waited < 600 && after.maxOffset > 0.05; waited += 20) {
+      await frames(page, 20);
+      after = await deformer(page);
+    }
+    assert.equal(after.touched, false, 'no finger is left on the slime');
+    assert.ok(after.maxOffset < 0.05, `the slime springs back (max offset ${after.maxOffset})`);
+
+    const log = (await page.evaluate(() => window.gloop.state())).log;
+    assert.deepEqual(log.errors, [], 'the engine logged no errors');
+    assert.deepEqual(problems, [], 'the browser logged no errors');
+    console.log(`browser test passed: stretched to ${held.maxOffset.toFixed(2)}, back to ${after.maxOffset.toFixed(3)}, ` +
+                `${(shot.slimeShare * 100).toFixed(0)}% of the screenshot is slime`);
+  } finally {
+    await close();
+  }
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  main().catch((e) => {
+    console.error(`browser test failed: ${e.message}`);
+    process.exit(1);
+  });
+}
