@@ -200,6 +200,62 @@ TEST_F(UiScroll, TapWithoutDragClicksTheCellAndContentClipsToTheView) {
     EXPECT_EQ(clipped, 4u) << "only the four cells inside the view are drawn";
 }
 
+// A horizontal strip: five 100-unit cells from the view's left edge in a 300-unit view.
+TEST_F(UiWidgets, HorizontalScrollKeepsTheStripWithinTheView) {
+    GameObject* view = Widget("Strip", nullptr, {0, 0}, {300, 100});
+    view->AddComponent<Image>();
+    auto* sv = view->AddComponent<ScrollView>();
+    sv->horizontal = true;
+    sv->vertical = false;
+    sv->inertia = false;
+    GameObject* content = Widget("Content", view, {0, 0}, {100, 100});
+    auto* rt = content->GetComponent<UiRect>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0.5f};
+    for (int i = 1; i < 5; ++i) {
+        GameObject* c = Widget("C" + std::to_string(i), content, {100.0f * i, 0}, {100, 100});
+        auto* cr = c->GetComponent<UiRect>();
+        cr->anchorMin = cr->anchorMax = cr->pivot = {0, 0.5f};
+    }
+    auto x = [&] { return content->transform()->localPosition.x; };
+    struct Step { float scroll; float x; };
+    const Step steps[] = {{-150, -150}, {-150, -200}, {500, 0}, {30, 0}, {-60, -60}};
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.scroll);
+        sv->Scroll({st.scroll, 40});  // the vertical part is ignored
+        EXPECT_NEAR(x(), st.x, 1e-3f);
+        EXPECT_EQ(content->transform()->localPosition.y, 0);
+    }
+    content->transform()->localPosition.x = 37;  // left with a gap at the start
+    sv->ResetPosition();
+    EXPECT_NEAR(x(), 0, 1e-3f);
+}
+
+TEST_F(UiWidgets, TabLookSwapsSpriteButtonPictureAndMarker) {
+    auto tex = std::make_shared<Texture2D>(4, 4);
+    auto on = Sprite::Create(tex, {0, 0, 4, 4}), off = Sprite::Create(tex, {0, 0, 2, 2});
+    auto pressed = Sprite::Create(tex, {2, 2, 2, 2});
+    Button* b = MakeButton("Tab", nullptr, {0, 0}, {100, 50}, nullptr);
+    b->pressedSprite = pressed;
+    GameObject* marker = Widget("Marker", b->gameObject(), {0, 0}, {10, 10});
+    auto* tab = b->gameObject()->AddComponent<TabLook>();
+    tab->spriteOn = on;
+    tab->spriteOff = off;
+    tab->marker = marker;
+    Engine::Frames(1);  // starts off
+    Image* img = b->GetComponent<Image>();
+    EXPECT_EQ(img->sprite, off);
+    EXPECT_FALSE(marker->activeSelf());
+    tab->SetOn(true);
+    EXPECT_EQ(img->sprite, on);
+    EXPECT_EQ(b->normalSprite, on);
+    EXPECT_TRUE(marker->activeSelf());
+    // Pressing shows the pressed picture; letting go returns to the tab's current look.
+    Engine::Frame(Pointer(true, true, false, {360, 640}));
+    EXPECT_EQ(img->sprite, pressed);
+    Engine::Frame(Pointer(false, false, true, {360, 640}));
+    EXPECT_EQ(img->sprite, on);
+}
+
 TEST_F(UiWidgets, TweenRunsOnTheGameClockUnlessToldToIgnoreTimeScale) {
     GameObject* a = Widget("A", nullptr, {0, 0}, {10, 10});
     Image* imgA = a->AddComponent<Image>();

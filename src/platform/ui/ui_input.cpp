@@ -34,7 +34,7 @@ T* NearestEnabled(GameObject* from) {
     for (Transform* t = from ? from->transform() : nullptr; t; t = t->parent()) {
         GameObject* go = t->gameObject();
         if (auto* c = go->GetComponent<T>(); c && c->enabled()) return c;
-        if (go->GetComponent<UiCanvas>() && !t->parent()) break;
+        if (go->GetComponent<UiCanvas>()) break;  // nothing above the canvas is UI
     }
     return nullptr;
 }
