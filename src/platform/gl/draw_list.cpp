@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/cloth.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/texture.h"
@@ -52,11 +53,16 @@ void CollectDrawItems(Vector3 cameraPosition, Vector3 cameraForward, std::vector
             if (!r || !r->alive() || !r->enabled() || !r->isVisible) continue;
             std::shared_ptr<Mesh> mesh;
             std::shared_ptr<Sprite> sprite;
+            const Cloth* cloth = nullptr;
+            bool deforming = false;
             if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
                 if (!sr->sprite || !sr->sprite->texture) continue;
                 sprite = sr->sprite;
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(r)) {
                 mesh = sk->sharedMesh;
+                deforming = true;
+                auto* c = go.GetComponent<Cloth>();
+                if (c && c->enabled() && mesh && c->vertices.size() == mesh->vertices.size()) cloth = c;
             } else if (auto* mf = go.GetComponent<MeshFilter>()) {
                 mesh = mf->sharedMesh;
             }
@@ -71,6 +77,8 @@ void CollectDrawItems(Vector3 cameraPosition, Vector3 cameraForward, std::vector
                 item.renderer = r;
                 item.mesh = mesh;
                 item.sprite = sprite;
+                item.cloth = cloth;
+                item.deforming = deforming;
                 item.subMesh = i;
                 const auto& mats = r->sharedMaterials;
                 if (!mats.empty()) item.material = mats[std::min<size_t>(i, mats.size() - 1)].get();

@@ -10,6 +10,7 @@
 #include "platform/mesh.h"
 
 namespace gloop {
+class Cloth;
 class Renderer;
 class Sprite;
 }
@@ -47,6 +48,10 @@ struct DrawItem {
     const Renderer* renderer = nullptr;
     std::shared_ptr<Mesh> mesh;          ///< null for sprites (the renderer builds their quad)
     std::shared_ptr<Sprite> sprite;
+    /// A skinned mesh's cloth: when it simulates every vertex, its positions are drawn.
+    const Cloth* cloth = nullptr;
+    /// The surface bends every frame: normals are rebuilt from the drawn positions.
+    bool deforming = false;
     int subMesh = 0;
     const Material* material = nullptr;  ///< may be null: a plain white material is used
     Matrix4 model;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cloth.h"
 #include "platform/engine.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/shaders.h"
@@ -147,6 +148,7 @@ struct GlRenderer::Impl {
     std::unordered_map<const Sprite*, std::pair<std::weak_ptr<Sprite>, std::shared_ptr<Mesh>>> spriteQuads;
     std::vector<DrawItem> items;
     std::vector<float> scratch;
+    std::vector<Vector3> normalScratch;
     int frame = 0;
     bool warnedNoCamera = false;
 
@@ -196,7 +198,27 @@ struct GlRenderer::Impl {
         return g.id;
     }
 
-    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, RenderStats& stats) {
+    // Area-weighted vertex normals of the drawn positions (the cross product's length is
+    // twice the triangle's area, so bigger faces count more without a square root).
+    void SmoothNormals(const Mesh& mesh, const std::vector<Vector3>& pos, std::vector<Vector3>& out) {
+        out.assign(pos.size(), Vector3{});
+        const int n = static_cast<int>(pos.size());
+        auto add = [&](const std::vector<int>& tris) {
+            for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+                int a = tris[t], b = tris[t + 1], c = tris[t + 2];
+                if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+                Vector3 f = Vector3::Cross(pos[b] - pos[a], pos[c] - pos[a]);
+                out[a] += f;
+                out[b] += f;
+                out[c] += f;
+            }
+        };
+        add(mesh.triangles);
+        for (const auto& sub : mesh.subMeshes) add(sub);
+        for (auto& v : out) v = v.normalized();
+    }
+
+    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, const DrawItem* item, RenderStats& stats) {
         GpuMesh& g = meshes[mesh.get()];
         if (g.source.lock() != mesh) {
             Release(g);
@@ -207,13 +229,19 @@ struct GlRenderer::Impl {
         }
         const int n = mesh->vertexCount();
         const bool resized = n != g.vertexCount;
-        if (resized || g.positionsVersion != mesh->positionsVersion || mesh->dynamic) {
+        const std::vector<Vector3>& pos = item && item->cloth ? item->cloth->vertices : mesh->vertices;
+        const bool deforming = item && item->deforming;
+        if (resized || g.positionsVersion != mesh->positionsVersion || mesh->dynamic || deforming) {
             scratch.resize(static_cast<size_t>(n) * kPositionFloats);
-            const bool haveNormals = mesh->normals.size() == mesh->vertices.size();
+            const std::vector<Vector3>* normals = &mesh->normals;
+            if (deforming || mesh->normals.size() != mesh->vertices.size()) {
+                SmoothNormals(*mesh, pos, normalScratch);
+                normals = &normalScratch;
+            }
             for (int i = 0; i < n; ++i) {
                 float* d = &scratch[static_cast<size_t>(i) * kPositionFloats];
-                const Vector3& p = mesh->vertices[i];
-                Vector3 nn = haveNormals ? mesh->normals[i] : Vector3{0, 0, -1};
+                const Vector3& p = pos[i];
+                Vector3 nn = (*normals)[i];
                 d[0] = p.x; d[1] = p.y; d[2] = p.z; d[3] = nn.x; d[4] = nn.y; d[5] = nn.z;
             }
             glBindBuffer(GL_ARRAY_BUFFER, g.positions);
@@ -426,7 +454,7 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
         static const Material kPlain;
         for (const DrawItem& item : s.items) {
             std::shared_ptr<Mesh> mesh = item.sprite ? s.SpriteQuad(item.sprite) : item.mesh;
-            GpuMesh* g = s.Upload(mesh, stats_);
+            GpuMesh* g = s.Upload(mesh, item.sprite ? nullptr : &item, stats_);
             if (g->wideIndices && !s.wideIndicesOk) continue;
             GLsizei count = item.subMesh < static_cast<int>(g->indexCounts.size()) ? g->indexCounts[item.subMesh] : 0;
             if (count == 0) continue;

@@ -35,7 +35,7 @@ void main() {
 }
 )";
 
-// A glossy lit surface: Blinn-Phong with an energy-normalised lobe whose sharpness follows
+// A glossy lit surface: Blinn-Phong with a normalised lobe whose sharpness follows
 // the smoothness, Schlick-style fresnel for the soft rim, and a sky-gradient reflection so
 // a smooth surface still shows where it bends when the light is behind the viewer.
 inline const char* kLitFragment = R"(
@@ -119,7 +119,10 @@ void main() {
     vec3 specColor = mix(vec3(0.04), albedo.rgb, metallic);
     float fresnel = pow(1.0 - ndv, 4.0);
     vec3 f = specColor + (vec3(1.0) - specColor) * fresnel * gloss;
-    vec3 spec = f * uLightColor * (pow(ndh, power) * (power + 8.0) / 25.0 * ndl);
+    // A sharp lobe for the wet glint plus a broad, faint one so the sheen spreads over
+    // the curve instead of sitting on a single spot.
+    float lobes = pow(ndh, power) * (power + 8.0) / 25.0 + 0.35 * gloss * pow(ndh, 24.0);
+    vec3 spec = f * uLightColor * (lobes * ndl);
     vec3 r = reflect(-v, n);
     vec3 sky = mix(uAmbient * 0.5, uAmbient + vec3(0.35), clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
     vec3 env = sky * f * gloss;
