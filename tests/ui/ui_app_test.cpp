@@ -1,5 +1,5 @@
-// The widget lab drawn by the real renderer in a window under Xvfb, checked pixel by pixel at
-// two screen sizes. Sample points are in reference units of the 720 x 1280 canvas.
+// The widget lab through the gloop binary: scripted taps in a headless run, and the real
+// renderer in a window under Xvfb, checked pixel by pixel at two screen sizes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/texture.h"
 
@@ -23,6 +26,7 @@ struct Shot {
 };
 
 bool Take(int width, int height, Shot& shot) {
+    if (std::string(GLOOP_XVFB_RUN).empty() || !GLOOP_WINDOW_BUILD) return false;
     std::string file = testing::TempDir() + "uilab_" + std::to_string(width) + ".png";
     std::remove(file.c_str());
     std::string size = std::to_string(width) + "x" + std::to_string(height);
@@ -50,9 +54,54 @@ int CountNear(const Shot& shot, gloop::Rect r, const gloop::Color& c, float tole
     return n;
 }
 
+std::string Slurp(const std::string& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int RunHeadless(const std::string& script, const std::string& extra = "") {
+    std::string dir = testing::TempDir();
+    std::ofstream(dir + "uilab_script.json") << script;
+    std::string cmd = std::string(GLOOP_BINARY) + " --headless --scene UiLab --assets " + GLOOP_SOURCE_DIR +
+                      "/assets --script " + dir + "uilab_script.json " + extra + " > " + dir + "uilab_out.txt 2>&1";
+    return std::system(cmd.c_str());
+}
+
+TEST(UiRunner, TapStepsPressWidgetsAndTheDumpShowsThem) {
+    std::string dump = testing::TempDir() + "uilab_dump.json";
+    std::remove(dump.c_str());
+    ASSERT_EQ(RunHeadless(R"({"steps": [{"frames": 2}, {"tap": "/Canvas/LockedButton"},
+        {"tap": "/Canvas/ToastButton"}, {"frames": 1}, {"dump": ")" + dump + R"("}]})"), 0)
+        << Slurp(testing::TempDir() + "uilab_out.txt");
+    auto d = nlohmann::json::parse(Slurp(dump), nullptr, false);
+    ASSERT_FALSE(d.is_discarded());
+    std::map<std::string, nlohmann::json> byPath;
+    for (auto& o : d["objects"]) byPath[o["path"].get<std::string>()] = o["components"];
+    ASSERT_TRUE(byPath.count("/Canvas/Toasts/Toast")) << "one toast, from the button that is interactable";
+    EXPECT_FALSE(byPath.count("/Canvas/Toasts/Toast (1)"));
+    const auto& toast = byPath["/Canvas/Toasts/Toast"]["Label"];
+    EXPECT_EQ(toast["text"], "Hello from Gloop!");
+    EXPECT_EQ(toast["shown"], true);
+    EXPECT_GT(toast["alpha"].get<float>(), 0.9f);
+    EXPECT_EQ(byPath["/Canvas/LockedButton"]["Button"]["interactable"], false);
+    EXPECT_NEAR(byPath["/Canvas/Progress/Fill"]["Image"]["fill"].get<float>(), 0.65f, 1e-6f);
+    EXPECT_EQ(byPath["/Canvas/ToastTemplate"]["Label"]["shown"], false);
+    EXPECT_EQ(byPath["/Canvas/Title"]["Label"]["text"], "Gloop UI lab");
+    EXPECT_TRUE(d["log"]["warnings"].empty()) << d["log"]["warnings"].dump();
+}
+
+TEST(UiRunner, TapOnAHiddenWidgetFailsTheRunAndNamesTheStep) {
+    EXPECT_NE(RunHeadless(R"({"steps": [{"frames": 1}, {"tap": "/Canvas/ToastTemplate"}]})"), 0);
+    std::string out = Slurp(testing::TempDir() + "uilab_out.txt");
+    EXPECT_NE(out.find("step 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("ToastTemplate"), std::string::npos) << out;
+}
+
 class UiScreenshot : public testing::TestWithParam<std::pair<int, int>> {};
 
+// Sample points are in reference units of the 720 x 1280 canvas.
 TEST_P(UiScreenshot, LabelsGridAndProgressBarAreDrawn) {
+    if (std::string(GLOOP_XVFB_RUN).empty() || !GLOOP_WINDOW_BUILD) GTEST_SKIP() << "needs xvfb-run and the window build";
     Shot shot;
     ASSERT_TRUE(Take(GetParam().first, GetParam().second, shot));
     const gloop::Color background{0.96f, 0.93f, 0.99f};
