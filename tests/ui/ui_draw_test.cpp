@@ -171,6 +171,31 @@ TEST(UiText, Utf8DecodingReplacesMalformedBytes) {
     }
 }
 
+// Large text fills the first atlas quickly: it grows, and every glyph gets its own texels.
+TEST_F(UiDraw, GlyphAtlasGrowsAndNeverOverlapsGlyphs) {
+    ui_detail::FontAtlas* atlas = ui_detail::Font::Default()->AtlasFor(120);
+    const int firstSize = atlas->texture->width();
+    std::vector<Rect> boxes;
+    for (uint32_t c = '!'; c <= '~'; ++c) atlas->Get(c);
+    for (uint32_t c = '!'; c <= '~'; ++c) {  // read back after the last growth
+        const ui_detail::Glyph& g = atlas->Get(c);
+        ASSERT_TRUE(g.inAtlas) << char(c);
+        boxes.push_back({g.uv.x * atlas->texture->width(), g.uv.y * atlas->texture->height(),
+                         g.uv.width * atlas->texture->width(), g.uv.height * atlas->texture->height()});
+    }
+    EXPECT_GT(atlas->texture->width(), firstSize);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Rect& a = boxes[i];
+        EXPECT_GE(a.x, 0);
+        EXPECT_LE(a.x + a.width, atlas->texture->width());
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Rect& b = boxes[j];
+            bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << char('!' + i) << " overlaps " << char('!' + j);
+        }
+    }
+}
+
 TEST_F(UiDraw, LinesBreakAtSpacesAndNewlines) {
     ui_detail::Font* font = ui_detail::Font::Default();
     ASSERT_NE(font, nullptr);

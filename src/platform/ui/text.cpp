@@ -16,7 +16,9 @@
 namespace gloop::ui_detail {
 
 namespace {
-constexpr int kAtlasSize = 1024;
+// Atlases start small (most labels use a few dozen characters) and double when full.
+constexpr int kFirstAtlasSize = 256;
+constexpr int kLargestAtlasSize = 2048;
 constexpr const char* kFontFile = "Fonts/DejaVuSans.ttf";
 }  // namespace
 
@@ -56,19 +58,21 @@ std::vector<uint32_t> DecodeUtf8(const std::string& s) {
 Font* Font::Default() {
     static std::unique_ptr<Font> font;
     static std::string loadedFrom;
-    static bool warned = false;
-    if (font && loadedFrom == Resources::root()) return font.get();
+    static std::string failedFrom;
+    const std::string& root = Resources::root();
+    if (font && loadedFrom == root) return font.get();
+    if (failedFrom == root) return nullptr;  // warned once; no file reads every frame
     auto f = std::make_unique<Font>();
     auto* info = new stbtt_fontinfo{};
     f->info_ = info;
     if (!Resources::ReadBytes(kFontFile, f->bytes_) ||
         !stbtt_InitFont(info, f->bytes_.data(), stbtt_GetFontOffsetForIndex(f->bytes_.data(), 0))) {
-        if (!warned) Log::Warning(std::string("UI font not found: ") + kFontFile);
-        warned = true;
+        Log::Warning(std::string("UI font not found: ") + kFontFile);
+        failedFrom = root;
         return nullptr;
     }
     font = std::move(f);
-    loadedFrom = Resources::root();
+    loadedFrom = root;
     return font.get();
 }
 
@@ -87,10 +91,21 @@ FontAtlas* Font::AtlasFor(float pixelHeight) {
     slot->ascent = ascent * slot->scale_;
     slot->descent = descent * slot->scale_;
     slot->lineGap = gap * slot->scale_;
-    slot->texture = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize, Color(1, 1, 1, 0));
-    slot->texture->name = "UiFontAtlas" + std::to_string(px);
-    slot->texture->filterMode = FilterMode::Bilinear;
+    slot->px_ = px;
+    slot->NewTexture(kFirstAtlasSize);
     return slot.get();
+}
+
+void FontAtlas::NewTexture(int size) {
+    // A fresh texture rather than a resize: quads already built this frame keep the old one
+    // (and their texture coordinates into it) alive until the renderer has drawn them.
+    texture = std::make_shared<Texture2D>(size, size, Color(1, 1, 1, 0));
+    texture->name = "UiFontAtlas" + std::to_string(px_);
+    texture->filterMode = FilterMode::Bilinear;
+    size_ = size;
+    penX_ = penY_ = 1;
+    rowHeight_ = 0;
+    glyphs_.clear();
 }
 
 const Glyph& FontAtlas::Get(uint32_t cp) {
@@ -106,8 +121,12 @@ const Glyph& FontAtlas::Get(uint32_t cp) {
     int w = ix1 - ix0, h = iy1 - iy0;
     if (w > 0 && h > 0 && !full_) {
         // Shelf packing with a one-pixel gutter so bilinear sampling never bleeds.
-        if (penX_ + w + 1 > kAtlasSize) { penX_ = 1; penY_ += rowHeight_ + 1; rowHeight_ = 0; }
-        if (penY_ + h + 1 > kAtlasSize) {
+        if (penX_ + w + 1 > size_) { penX_ = 1; penY_ += rowHeight_ + 1; rowHeight_ = 0; }
+        if (penY_ + h + 1 > size_ || w + 2 > size_) {
+            if (size_ < kLargestAtlasSize) {
+                NewTexture(size_ * 2);  // the glyphs drawn so far come back on demand
+                return Get(cp);
+            }
             full_ = true;
             Log::Warning("UI font atlas is full; some characters are not drawn");
         } else {
@@ -116,11 +135,11 @@ const Glyph& FontAtlas::Get(uint32_t cp) {
             Color32* px = texture->data();
             // stb writes rows top first; the texture keeps row 0 at the bottom.
             for (int r = 0; r < h; ++r) {
-                Color32* row = px + static_cast<size_t>(penY_ + (h - 1 - r)) * kAtlasSize + penX_;
+                Color32* row = px + static_cast<size_t>(penY_ + (h - 1 - r)) * static_cast<size_t>(size_) + penX_;
                 for (int c = 0; c < w; ++c) row[c] = Color32(255, 255, 255, bitmap[static_cast<size_t>(r * w + c)]);
             }
             texture->Apply();
-            float inv = 1.0f / kAtlasSize;
+            float inv = 1.0f / static_cast<float>(size_);
             g.uv = {penX_ * inv, penY_ * inv, w * inv, h * inv};
             g.x0 = static_cast<float>(ix0);
             g.x1 = static_cast<float>(ix1);

@@ -30,8 +30,10 @@ public:
 
 private:
     friend class Font;
+    void NewTexture(int size);
     const void* info_ = nullptr;
     float scale_ = 1;
+    int px_ = 0, size_ = 0;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     bool full_ = false;
     std::unordered_map<uint32_t, Glyph> glyphs_;
