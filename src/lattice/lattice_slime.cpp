@@ -6,6 +6,11 @@
 
 #include "platform/log.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define GLOOP_LATTICE_SSE 1
+#endif
+
 namespace gloop {
 
 namespace {
@@ -356,6 +361,21 @@ void LatticeSlime::ApplyMaterialStretch(int i) {
     }
 }
 
+#if GLOOP_LATTICE_SSE
+namespace {
+
+inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+// Four lanes of a group in one register each per coordinate. Square roots, divisions and
+// products are IEEE-exact per lane, so this is the scalar arithmetic four times at once.
+struct Quad {
+    __m128 px, py, pz, vx, vy, vz, movable;
+    int point[4], begin[4], count[4];
+};
+
+}  // namespace
+#endif
+
 void LatticeSlime::ConstraintPass() {
     // The arithmetic of ApplyMaterialStretch, point by point in the centre-out order, but a
     // group's lanes advance one constraint each in turn: their dependency chains are
@@ -366,6 +386,104 @@ void LatticeSlime::ConstraintPass() {
     const int* start = conStart_.data();
     const float strength = physicsStrength, stretch = stretchFactor, tight = 2 - tightnessFactor;
     const size_t groupCount = groups_.size() / kLanes;
+#if GLOOP_LATTICE_SSE
+    static_assert(kLanes % 4 == 0, "lanes go four to a register");
+    constexpr int kQuads = kLanes / 4;
+    const __m128 vStrength = _mm_set1_ps(strength), vStretch = _mm_set1_ps(stretch), vTight = _mm_set1_ps(tight);
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    for (size_t g = 0; g < groupCount; ++g) {
+        const int* lane = &groups_[g * kLanes];
+        Quad quad[kQuads];
+        int rounds = 0;
+        for (int h = 0; h < kQuads; ++h) {
+            Quad& q = quad[h];
+            float x[4], y[4], z[4], a[4], b[4], c[4], m[4];
+#pragma GCC unroll 4
+            for (int l = 0; l < 4; ++l) {
+                const int i = lane[4 * h + l];
+                q.point[l] = i;
+                if (i < 0) {
+                    x[l] = y[l] = z[l] = a[l] = b[l] = c[l] = 0;
+                    m[l] = 0;
+                    q.begin[l] = q.count[l] = 0;
+                    continue;
+                }
+                x[l] = pos[i].x, y[l] = pos[i].y, z[l] = pos[i].z;
+                a[l] = data[i].velocity.x, b[l] = data[i].velocity.y, c[l] = data[i].velocity.z;
+                m[l] = data[i].isCurrentlyFixed ? 0.0f : 1.0f;
+                q.begin[l] = start[i];
+                q.count[l] = start[i + 1] - start[i];
+                rounds = std::max(rounds, q.count[l]);
+            }
+            q.px = _mm_setr_ps(x[0], x[1], x[2], x[3]), q.py = _mm_setr_ps(y[0], y[1], y[2], y[3]);
+            q.pz = _mm_setr_ps(z[0], z[1], z[2], z[3]);
+            q.vx = _mm_setr_ps(a[0], a[1], a[2], a[3]), q.vy = _mm_setr_ps(b[0], b[1], b[2], b[3]);
+            q.vz = _mm_setr_ps(c[0], c[1], c[2], c[3]);
+            q.movable = _mm_cmpgt_ps(_mm_setr_ps(m[0], m[1], m[2], m[3]), zero);
+        }
+        for (int k = 0; k < rounds; ++k) {
+            for (int h = 0; h < kQuads; ++h) {
+                Quad& q = quad[h];
+                // Built in registers: four narrow stores read back as one wide load would
+                // wait for the stores to reach the cache.
+                float jx[4], jy[4], jz[4], st[4], rest[4];
+                int other[4], act[4];
+#pragma GCC unroll 4
+                for (int l = 0; l < 4; ++l) {
+                    if (k < q.count[l]) {
+                        const Slot& s = slots[q.begin[l] + k];
+                        other[l] = s.j;
+                        jx[l] = pos[s.j].x, jy[l] = pos[s.j].y, jz[l] = pos[s.j].z;
+                        st[l] = s.strength, rest[l] = s.restDistance, act[l] = -1;
+                    } else {
+                        other[l] = -1;
+                        jx[l] = jy[l] = jz[l] = st[l] = rest[l] = 0;
+                        act[l] = 0;
+                    }
+                }
+                __m128 dx = _mm_sub_ps(_mm_setr_ps(jx[0], jx[1], jx[2], jx[3]), q.px);
+                __m128 dy = _mm_sub_ps(_mm_setr_ps(jy[0], jy[1], jy[2], jy[3]), q.py);
+                __m128 dz = _mm_sub_ps(_mm_setr_ps(jz[0], jz[1], jz[2], jz[3]), q.pz);
+                const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+                const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_setr_ps(st[0], st[1], st[2], st[3]), vStrength), vStretch),
+                                            _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(_mm_setr_ps(rest[0], rest[1], rest[2], rest[3]), vTight), m)));
+                const __m128 apart = _mm_cmpgt_ps(m, zero);
+                dx = _mm_and_ps(apart, _mm_mul_ps(dx, f));
+                dy = _mm_and_ps(apart, _mm_mul_ps(dy, f));
+                dz = _mm_and_ps(apart, _mm_mul_ps(dz, f));
+                const __m128 own = _mm_and_ps(q.movable, _mm_castsi128_ps(_mm_setr_epi32(act[0], act[1], act[2], act[3])));
+                q.vx = Select(own, _mm_add_ps(q.vx, dx), q.vx);
+                q.vy = Select(own, _mm_add_ps(q.vy, dy), q.vy);
+                q.vz = Select(own, _mm_add_ps(q.vz, dz), q.vz);
+                q.px = Select(own, _mm_add_ps(q.px, dx), q.px);
+                q.py = Select(own, _mm_add_ps(q.py, dy), q.py);
+                q.pz = Select(own, _mm_add_ps(q.pz, dz), q.pz);
+                alignas(16) float ex[4], ey[4], ez[4];
+                _mm_store_ps(ex, dx), _mm_store_ps(ey, dy), _mm_store_ps(ez, dz);
+#pragma GCC unroll 4
+                for (int l = 0; l < 4; ++l) {
+                    const int j = other[l];
+                    if (j < 0 || data[j].isCurrentlyFixed) continue;
+                    const Vector3 d(ex[l], ey[l], ez[l]);
+                    data[j].velocity -= d;
+                    pos[j] -= d;
+                }
+            }
+        }
+        for (int h = 0; h < kQuads; ++h) {
+            const Quad& q = quad[h];
+            alignas(16) float x[4], y[4], z[4], a[4], b[4], c[4];
+            _mm_store_ps(x, q.px), _mm_store_ps(y, q.py), _mm_store_ps(z, q.pz);
+            _mm_store_ps(a, q.vx), _mm_store_ps(b, q.vy), _mm_store_ps(c, q.vz);
+            for (int l = 0; l < 4; ++l) {
+                const int i = q.point[l];
+                if (i < 0) continue;
+                pos[i] = Vector3(x[l], y[l], z[l]);
+                data[i].velocity = Vector3(a[l], b[l], c[l]);
+            }
+        }
+    }
+#else
     for (size_t g = 0; g < groupCount; ++g) {
         const int* lane = &groups_[g * kLanes];
         Vector3 p[kLanes], v[kLanes];
@@ -388,7 +506,6 @@ void LatticeSlime::ConstraintPass() {
             rounds = std::max(rounds, count[l]);
         }
         for (int k = 0; k < rounds; ++k) {
-#pragma GCC unroll 8
             for (int l = 0; l < kLanes; ++l) {
                 if (k >= count[l]) continue;
                 const Slot& s = slots[begin[l] + k];
@@ -414,6 +531,7 @@ void LatticeSlime::ConstraintPass() {
             data[i].velocity = v[l];
         }
     }
+#endif
 }
 
 void LatticeSlime::EasePhysicsSpeed(float dt) {
