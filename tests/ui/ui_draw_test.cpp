@@ -148,6 +148,16 @@ TEST_F(UiDraw, LabelAlphaAndColourTintTheGlyphs) {
     BuildUiDrawList(list);
     ASSERT_EQ(list.quads.size(), 2u);
     EXPECT_EQ(list.quads[0].color, label->color);
+    // A changed text or a narrower rect is laid out again, not drawn from the last layout.
+    label->SetText("okay then");
+    BuildUiDrawList(list);
+    ASSERT_EQ(list.quads.size(), 8u);
+    float oneLineY = list.quads[0].rect.y;
+    go->GetComponent<UiRect>()->SetSize(90, 100);
+    BuildUiDrawList(list);
+    ASSERT_EQ(list.quads.size(), 8u);
+    EXPECT_GT(list.quads[0].rect.y, oneLineY) << "two lines: the first sits higher";
+    EXPECT_LT(list.quads[7].rect.y, oneLineY);
     label->SetAlpha(0);
     BuildUiDrawList(list);
     EXPECT_TRUE(list.quads.empty());

@@ -10,6 +10,34 @@
 
 namespace gloop {
 
+struct LabelLayout {
+    std::string text;
+    int atlasPx = 0;
+    float width = 0;
+    std::vector<ui_detail::TextLine> lines;
+};
+
+struct LabelLayoutAccess {
+    // Most labels keep their text for many frames; decoding and breaking it once saves the
+    // per-frame allocations.
+    static const std::vector<ui_detail::TextLine>& Lines(const Label& label, ui_detail::FontAtlas& atlas,
+                                                         int atlasPx, float width) {
+        auto* cache = static_cast<LabelLayout*>(label.layout_.get());
+        if (!cache) {
+            auto fresh = std::make_shared<LabelLayout>();
+            cache = fresh.get();
+            label.layout_ = fresh;
+        } else if (cache->text == label.text && cache->atlasPx == atlasPx && cache->width == width) {
+            return cache->lines;
+        }
+        cache->text = label.text;
+        cache->atlasPx = atlasPx;
+        cache->width = width;
+        cache->lines = ui_detail::LayoutLines(atlas, ui_detail::DecodeUtf8(label.text), width);
+        return cache->lines;
+    }
+};
+
 namespace {
 
 using ui_detail::Node;
@@ -88,7 +116,7 @@ void EmitLabel(UiDrawList& out, const Node& n, const Label& label) {
     ui_detail::FontAtlas* atlas = font->AtlasFor(label.fontSize * n.pixelsPerUnit);
     float lineHeight = (atlas->ascent - atlas->descent + atlas->lineGap) * label.lineSpacing;
     const Rect& r = n.screenRect;
-    auto lines = ui_detail::LayoutLines(*atlas, ui_detail::DecodeUtf8(label.text), label.wrap ? r.width : 0.0f);
+    const auto& lines = LabelLayoutAccess::Lines(label, *atlas, atlas->pixelHeight(), label.wrap ? r.width : 0.0f);
 
     int a = static_cast<int>(label.alignment);
     int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower

@@ -129,6 +129,11 @@ public:
 
     void ReadFields(const Fields& f) override;
     void DumpFields(DumpWriter& out) const override;
+
+private:
+    friend struct LabelLayoutAccess;
+    // Line breaks of the last drawn text, reused while text, size and width stay the same.
+    mutable std::shared_ptr<void> layout_;
 };
 
 /// A message to send when a button is clicked or a tween finishes: the scene form

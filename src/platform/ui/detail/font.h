@@ -26,6 +26,8 @@ public:
     float ascent = 0, descent = 0, lineGap = 0;  ///< pixels; descent is negative
 
     const Glyph& Get(uint32_t codepoint);
+    /// The whole-pixel height this atlas is rasterised for.
+    int pixelHeight() const { return px_; }
     float Kerning(uint32_t a, uint32_t b) const;
 
 private:
