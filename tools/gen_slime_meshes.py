@@ -111,7 +111,21 @@ def write_json(path, data):
         f.write("\n")
 
 
-def write_mesh(name, verts, uvs, tris, border, placement):
+def tile_order(verts, uvs, tris, border, tile):
+    """Renumbers vertices tile by tile (rows of square tiles, row-major inside a tile), so
+    that consecutive vertex numbers lie close together: the deformer skips whole runs of
+    vertices that no finger can reach by their bounding box."""
+    def key(i):
+        x, y = verts[i][0], verts[i][1]
+        return (math.floor(y / tile + 1e-6), math.floor(x / tile + 1e-6), round(y, 4), round(x, 4))
+    order = sorted(range(len(verts)), key=key)
+    new_of = {old: new for new, old in enumerate(order)}
+    return ([verts[o] for o in order], [uvs[o] for o in order], [new_of[t] for t in tris],
+            {new_of[b] for b in border})
+
+
+def write_mesh(name, verts, uvs, tris, border, placement, tile=1.4):
+    verts, uvs, tris, border = tile_order(verts, uvs, tris, border, tile)
     n = len(verts)
     first, second = rings_of(n, tris)
     mesh = {

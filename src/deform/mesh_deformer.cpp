@@ -96,6 +96,7 @@ void MeshDeformer::Init() {
     fingerDelta.assign(n, Vector3{});
     isVertexUnderFinger.assign(n, 0);
     fingerId.assign(n, -1);
+    blocksDirty_ = true;
     BuildRingTables();
 }
 
@@ -165,9 +166,25 @@ void MeshDeformer::AddDeformingForce(Vector3 point, int finger) {
     const int nb = isVertexBorder ? std::min(n, static_cast<int>(isVertexBorder->size())) : 0;
     const uint8_t* border = nb > 0 ? isVertexBorder->data() : nullptr;
     if (!is3d) {
-        for (int i = 0; i < nb; ++i)
-            if (!border[i]) AddForceToVertex(i, p, finger);
-        for (int i = nb; i < n; ++i) AddForceToVertex(i, p, finger);
+        if (blocksDirty_) PrepareBlocks();
+        const int blocks = static_cast<int>(blockHeld_.size());
+        for (int b = 0; b < blocks; ++b) {
+            if (!blockHeld_[b]) {
+                const float gx = std::max(std::max(blockMinX_[b] - p.x, p.x - blockMaxX_[b]), 0.0f);
+                const float gy = std::max(std::max(blockMinY_[b] - p.y, p.y - blockMaxY_[b]), 0.0f);
+                if (gx * gx + gy * gy >= sqrMagn_FingerRadius) continue;
+            }
+            const int end = std::min(n, (b + 1) * kBlock);
+            bool held = false;
+            for (int i = b * kBlock; i < end; ++i) {
+                if (i < nb && border[i]) continue;
+                TouchRule<false>(i, p, finger);
+                held |= fingerId[i] != -1;
+            }
+            // Once a block holds a vertex it stays in play for the rest of the frame, also
+            // when that vertex lets go again: the box does not follow a moved vertex.
+            if (held) blockHeld_[b] = 1;
+        }
         return;
     }
     const Matrix4 toFrame = MeshToFrame(self, tr.get());
@@ -179,6 +196,36 @@ void MeshDeformer::AddDeformingForce(Vector3 point, int finger) {
         TouchRule<true>(i, q, finger);
         displacedVertices[i] = fromFrame.MultiplyPoint3x4(displacedVertices[i]);
     }
+}
+
+void MeshDeformer::PrepareBlocks() {
+    const int n = vertexCount();
+    const size_t blocks = static_cast<size_t>((n + kBlock - 1) / kBlock);
+    blockMinX_.resize(blocks);
+    blockMinY_.resize(blocks);
+    blockMaxX_.resize(blocks);
+    blockMaxY_.resize(blocks);
+    blockHeld_.resize(blocks);
+    const Vector3* pos = displacedVertices.data();
+    const int* holder = fingerId.data();
+    for (size_t b = 0; b < blocks; ++b) {
+        const int begin = static_cast<int>(b) * kBlock, end = std::min(n, begin + kBlock);
+        float x0 = pos[begin].x, x1 = x0, y0 = pos[begin].y, y1 = y0;
+        int held = 0;
+        for (int i = begin; i < end; ++i) {
+            x0 = std::min(x0, pos[i].x);
+            x1 = std::max(x1, pos[i].x);
+            y0 = std::min(y0, pos[i].y);
+            y1 = std::max(y1, pos[i].y);
+            held |= holder[i] != -1;
+        }
+        blockMinX_[b] = x0;
+        blockMaxX_[b] = x1;
+        blockMinY_[b] = y0;
+        blockMaxY_[b] = y1;
+        blockHeld_[b] = static_cast<uint8_t>(held);
+    }
+    blocksDirty_ = false;
 }
 
 template <bool k3d>
@@ -221,11 +268,13 @@ void MeshDeformer::TouchRule(int i, Vector3 p, int finger) {
 }
 
 void MeshDeformer::AddForceToVertex(int i, Vector3 point, int finger) {
+    blocksDirty_ = true;
     frameDt_ = Time::deltaTime();
     TouchRule<false>(i, point, finger);
 }
 
 void MeshDeformer::AddForceToVertex_3d(int i, Vector3 point, int finger) {
+    blocksDirty_ = true;
     frameDt_ = Time::deltaTime();
     const Matrix4 toFrame = MeshToFrame(transform(), tr.get());
     displacedVertices[i] = toFrame.MultiplyPoint3x4(displacedVertices[i]);
@@ -253,6 +302,7 @@ bool MeshDeformer::FingerTouching(int finger) const {
 }
 
 void MeshDeformer::Update() {
+    blocksDirty_ = true;
     AdditionalSettings* a = adds.get();
     if (a && a->isFingerUpForce) FingerUpUpdate();
     FixFingerId();
@@ -330,6 +380,7 @@ void MeshDeformer::LateUpdate() {
     }
     IntegrateRange(0, nb, true, factors_);
     IntegrateRange(nb, n, false, factors_);
+    blocksDirty_ = true;
 
     if (deformingMesh && deformingMesh->vertices.size() == displacedVertices.size()) {
         std::copy(displacedVertices.begin(), displacedVertices.end(), deformingMesh->vertices.begin());
@@ -338,26 +389,27 @@ void MeshDeformer::LateUpdate() {
 }
 
 void MeshDeformer::IntegrateRange(int begin, int end, bool checkBorder, const StepFactors& k) {
-    const uint8_t* border = checkBorder ? isVertexBorder->data() : nullptr;
-    const uint8_t* under = isVertexUnderFinger.data();
-    Vector3* pos = displacedVertices.data();
-    Vector3* vel = vertexVelocities.data();
-    const Vector3* rest = originalVertices.data();
+    const uint8_t* __restrict border = checkBorder ? isVertexBorder->data() : nullptr;
+    const uint8_t* __restrict under = isVertexUnderFinger.data();
+    Vector3* __restrict pos = displacedVertices.data();
+    Vector3* __restrict vel = vertexVelocities.data();
+    const Vector3* __restrict rest = originalVertices.data();
     // Water mode 1 alone keeps sideways shape: only the depth springs back, and without
-    // uniformScale, as the flowing slime has always felt.
+    // uniformScale, as the flowing slime has always felt. A factor of 0 on x and y gives
+    // the same numbers as leaving the spring out (v - 0 is v), so one loop serves both.
     const bool full = !isWater || isWater2;
+    const float kxy = full ? k.kk : 0.0f;
+    const float kz = full ? k.kk : k.kz;
     for (int i = begin; i < end; ++i) {
-        if (under[i] || (checkBorder && border[i])) continue;
-        Vector3 v = vel[i];
-        const Vector3 x = pos[i];
-        if (full) {
-            v -= (x - rest[i]) * k.kk;
-        } else {
-            v.z -= (x.z - rest[i].z) * k.kz;
-        }
-        v *= k.kd;
-        vel[i] = v;
-        pos[i] = x + v * k.ks;
+        // Held and pinned vertices keep their state through a select rather than a branch,
+        // so the loop stays straight for the vectoriser.
+        const bool still = under[i] | (checkBorder && border[i]);
+        const Vector3 x = pos[i], v = vel[i], r = rest[i];
+        const float nx = (v.x - (x.x - r.x) * kxy) * k.kd;
+        const float ny = (v.y - (x.y - r.y) * kxy) * k.kd;
+        const float nz = (v.z - (x.z - r.z) * kz) * k.kd;
+        vel[i] = still ? v : Vector3(nx, ny, nz);
+        pos[i] = still ? x : Vector3(x.x + nx * k.ks, x.y + ny * k.ks, x.z + nz * k.ks);
     }
 }
 

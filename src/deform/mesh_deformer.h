@@ -125,7 +125,17 @@ private:
         fingerId[i] = -1;
     }
 
+    void PrepareBlocks();
+
     StepFactors factors_;
+    // Planar contacts skip whole blocks of vertices that no finger holds and that lie out of
+    // the capture radius: a block's bounding box is never farther from a point than any of
+    // its vertices, in float arithmetic too, so skipping changes no result. Rebuilt at the
+    // first contact after each frame step or late step.
+    static constexpr int kBlock = 32;
+    std::vector<float> blockMinX_, blockMinY_, blockMaxX_, blockMaxY_;
+    BoolArray blockHeld_;
+    bool blocksDirty_ = true;
     // Rings as flat tables (offsets into one index list), built when rings change, so the
     // water and bubble loops read contiguous memory.
     std::vector<int> ring1Start_, ring1Index_, ring2Start_, ring2Index_;
