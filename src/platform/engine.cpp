@@ -7,6 +7,7 @@
 #include "platform/detail/world.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -194,6 +195,10 @@ void Init(EngineConfig config) {
     Input::SetFrame(InputFrame{});
     Input::SetOverUiQuery(nullptr);
     Fingers::Clear();
+    // Engine-wide settings start over too, so one run or test cannot leak into the next.
+    RenderSettings::SetAmbientLight(RenderSettings::kDefaultAmbientLight);
+    AudioListener::SetVolume(1.0f);
+    RenderTexture::ReleaseAllTemporary();
     RegisterPlatformComponents();
 }
 

@@ -166,7 +166,9 @@ struct Color32 {
     constexpr Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
     bool operator==(const Color32& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     static Color32 From(const Color& c) {
-        auto q = [](float f) { return static_cast<uint8_t>(std::lround(Clamp01(f) * 255.0f)); };
+        // Adding a half and truncating rounds like lround for the non-negative values here,
+        // without the library call that dominated painting.
+        auto q = [](float f) { return static_cast<uint8_t>(Clamp01(f) * 255.0f + 0.5f); };
         return {q(c.r), q(c.g), q(c.b), q(c.a)};
     }
     Color ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }

@@ -211,7 +211,7 @@ void Light::ReadFields(const Fields& f) {
 
 namespace RenderSettings {
 namespace {
-Color ambient{0.212f, 0.227f, 0.259f, 1.0f};
+Color ambient = kDefaultAmbientLight;
 }
 Color ambientLight() { return ambient; }
 void SetAmbientLight(const Color& c) { ambient = c; }

@@ -95,6 +95,7 @@ public:
 };
 
 namespace RenderSettings {
+constexpr Color kDefaultAmbientLight{0.212f, 0.227f, 0.259f, 1.0f};
 Color ambientLight();
 void SetAmbientLight(const Color& c);
 }

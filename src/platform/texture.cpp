@@ -191,6 +191,8 @@ std::vector<std::shared_ptr<RenderTexture>>& TemporaryPool() {
 }
 }  // namespace
 
+void RenderTexture::ReleaseAllTemporary() { TemporaryPool().clear(); }
+
 std::shared_ptr<RenderTexture> RenderTexture::GetTemporary(int width, int height) {
     if (width <= 0 || height <= 0 || !ValidSize(width, height)) {
         Log::Warning("RenderTexture.GetTemporary: invalid size " + std::to_string(width) + "x" +

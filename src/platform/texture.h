@@ -69,6 +69,8 @@ public:
     using Texture2D::Texture2D;
     static std::shared_ptr<RenderTexture> GetTemporary(int width, int height);
     static void ReleaseTemporary(const std::shared_ptr<RenderTexture>& rt);
+    /// Empties the pool of released targets (a fresh world starts without them).
+    static void ReleaseAllTemporary();
 };
 
 namespace Graphics {
