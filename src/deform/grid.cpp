@@ -20,14 +20,17 @@ void Grid::Awake() {
 }
 
 void Grid::Start() {
-    if (activateOnStart) ClothActivate_Cor();
+    if (autoActivate) ClothActivate_Cor();
 }
 
 void Grid::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void Grid::ReadFields(const Fields& f) { f.Get("activateOnStart", activateOnStart); }
+void Grid::ReadFields(const Fields& f) {
+    f.Get("activateOnStart", autoActivate);  // the first spelling, kept for scenes that use it
+    f.Get("autoActivate", autoActivate);
+}
 
 void Grid::Generate(const MeshSettings& m) {
     Transform* t = transform();
@@ -68,6 +71,7 @@ void Grid::Generate(const MeshSettings& m) {
     }
     if (deformer) deformer->SetEnabled(false);
     AddBoxCollider(m.boxColliderCenter, m.boxColliderSize);
+    if (autoActivate) ClothActivate_Cor();
 }
 
 void Grid::AddBoxCollider(Vector3 center, Vector3 size) {

@@ -18,9 +18,9 @@ public:
     Ref<SkinnedMeshRenderer> smr;
     Ref<Cloth> cloth;
     Ref<MeshDeformer> meshDeformer;
-    /// Scene option: start the activation routine when the scene starts, so the slime is
-    /// touchable without a play controller.
-    bool activateOnStart = false;
+    /// Scene option for scenes without a play controller: start the activation routine when
+    /// the scene starts and after every rebuild, so the slime becomes touchable by itself.
+    bool autoActivate = false;
 
     /// Rebuilds the slime object from a mesh preset; cloth and deformer end disabled.
     void Generate(const MeshSettings& meshSettings);

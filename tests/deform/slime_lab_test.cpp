@@ -159,8 +159,8 @@ TEST_F(SlimeLabTest, EveryShippedPresetAppliesAndSurvivesKneading) {
         SCOPED_TRACE(n);
         GameObject::Find("/SlimeSettings")->SendMessage("SetSettings", MessageArg(n));
         ASSERT_EQ(State(table_)["current"], n);
-        Grid::Instance->ClothActivate_Cor();
-        Engine::Frames(2);
+        EXPECT_FALSE(deformer_->enabled());
+        Engine::Frames(2);  // the lab's slime activates itself after a rebuild
         ASSERT_TRUE(deformer_->enabled());
         for (int f = 0; f < 60; ++f) {
             const float s = f * 0.004f;
