@@ -43,7 +43,9 @@ void LatticeSlime::BuildSheet() {
     startUvs.assign(n, Vector2{});
     normals.assign(n, Vector3{});
     tris.assign(static_cast<size_t>(6 * ymax - 6) * (xmax - 1), 0);
-    faceNormals_.assign(static_cast<size_t>(2) * (xmax - 1) * (ymax - 1), Vector3{});
+    faceNormals_.assign(static_cast<size_t>(6) * (xmax - 1) * (ymax - 1), 0.0f);
+    spanX_.assign(static_cast<size_t>(2) * xmax, 0.0f);
+    spanY_.assign(static_cast<size_t>(2) * ymax, 0.0f);
     xmid = xmax / 2;
     ymid = ymax / 2;
 
@@ -114,9 +116,21 @@ void LatticeSlime::RebuildConstraintSchedule() {
     for (int i = 0; i < n; ++i) {
         conStart_[i] = static_cast<int>(slots_.size());
         for (const Constraint& c : vecData[i].constraints)
-            if (c.isActive && c.i >= 0 && c.i < n && c.i != i) slots_.push_back(Slot{c.i, c.restDistance, c.strength});
+            if (c.isActive && c.i >= 0 && c.i < n && c.i != i) slots_.push_back(Slot{c.i, c.restDistance, c.strength, -1});
     }
     conStart_[n] = static_cast<int>(slots_.size());
+    slots_.push_back(Slot{n, 0, 0, 0});  // what an exhausted or empty lane reads
+    records_.assign(n + 1, Record{});
+    // Lanes write a point's other ends after the group; a point that names the same other
+    // point twice would read its own first write, so such a sheet takes the plain pass.
+    plainPass_ = false;
+    int most = 0;
+    for (int i = 0; i < n; ++i) {
+        most = std::max(most, conStart_[i + 1] - conStart_[i]);
+        for (int a = conStart_[i]; a < conStart_[i + 1]; ++a)
+            for (int b = conStart_[i]; b < a; ++b) plainPass_ |= slots_[a].j == slots_[b].j;
+    }
+    pending_.assign(static_cast<size_t>(kLanes) * most, Pending{});
 
     // List scheduling of the centre-out order: a point goes into the first group after every
     // group that touched one of its points, so no two points that share a point swap order.
@@ -155,17 +169,20 @@ int LatticeSlime::FingerSampleCount(float movement) {
 
 // One sample on one point. Reads only prevPos and writes only point i, so the order in which
 // points and fingers' samples are visited within one finger does not change the result.
-static inline void TouchPoint(LatticeSlime& s, bool release, int i, Vector3 p, Vector3 f, Vector3 delta,
-                              const Vector3* prev, Vector3* next) {
+// The sample's weight on a point at p, or 0 when the point is out of its reach.
+static inline float ReachWeight(const LatticeSlime& s, Vector3 p, Vector3 f) {
     const float dx = p.x - f.x, dy = p.y - f.y;
     const float q = (dx * dx + dy * dy) / (s.fingerRadius * s.fingerRadius);
-    if (q > 1) {
-        next[i] = p;
-        return;
-    }
+    if (q > 1) return 0;
     // Logistic fall-off: near 1 at the centre, 0.25 at about 0.81 R with fingerStrength 1.
     const float w = 1.0f / (1.0f + std::exp(-9.0f * ((1.0f - std::sqrt(q)) * (s.fingerStrength + 1.0f) - 0.5f)));
-    if (w <= 0.25f) {
+    return w <= 0.25f ? 0.0f : w;
+}
+
+static inline void TouchPoint(LatticeSlime& s, bool release, int i, Vector3 p, Vector3 f, Vector3 delta,
+                              const Vector3* prev, Vector3* next) {
+    const float w = ReachWeight(s, p, f);
+    if (w == 0) {
         next[i] = p;
         return;
     }
@@ -231,19 +248,31 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
     SwapBuffers();
     const Vector3* prev = prevPos->data();
     Vector3* next = newPos->data();
-    const Vector3* rest = origPos.data();
-    const int n = pointCount();
 
     // Points out of every sample's reach keep their previous position: one copy, then work
-    // only inside the window. The copy also finds how far any point has left its rest column
-    // or row, which bounds the window by rest coordinates.
-    float drift = 0;
+    // only inside the window. The copy also gathers each column's span of x and each row's
+    // span of y, which bound the window exactly however the sheet is displaced.
+    float* colLo = spanX_.data();
+    float* colHi = colLo + xmax;
+    float* rowLo = spanY_.data();
+    float* rowHi = rowLo + ymax;
+    std::fill(colLo, colLo + xmax, INFINITY);
+    std::fill(colHi, colHi + xmax, -INFINITY);
     bool finite = true;
-    for (int i = 0; i < n; ++i) {
-        next[i] = prev[i];
-        const float ox = std::fabs(prev[i].x - rest[i].x), oy = std::fabs(prev[i].y - rest[i].y);
-        finite &= (ox == ox) & (oy == oy) & (ox != INFINITY) & (oy != INFINITY);
-        drift = std::max(drift, std::max(ox, oy));
+    for (int y = 0; y < ymax; ++y) {
+        float lo = INFINITY, hi = -INFINITY;
+        for (int x = 0; x < xmax; ++x) {
+            const int i = x + y * xmax;
+            const Vector3 p = prev[i];
+            next[i] = p;
+            finite &= std::isfinite(p.x) & std::isfinite(p.y);
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+            colLo[x] = std::min(colLo[x], p.x);
+            colHi[x] = std::max(colHi[x], p.x);
+        }
+        rowLo[y] = lo;
+        rowHi[y] = hi;
     }
 
     const Vector3 delta = current - last;
@@ -259,30 +288,43 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
     }
 
     int x0 = 1, x1 = xmax - 2, y0 = 1, y1 = ymax - 2;
+    // q <= 1 needs |dx| and |dy| within R (a hair more for rounding); anything unusual (no
+    // radius, NaN positions) keeps the whole sheet, which is what visiting every point does.
     const float radius = std::fabs(fingerRadius);
-    const float reach = radius * 1.001f + drift + 1e-4f * (xSize + ySize);
-    const bool window = finite && radius > 0 && xSize > 0 && ySize > 0 && std::isfinite(reach) &&
-                        std::isfinite(minX + maxX + minY + maxY);
+    const float reach = radius * 1.001f + 1e-6f * (std::fabs(xSize) + std::fabs(ySize));
+    const bool window = finite && radius > 0 && std::isfinite(reach) && std::isfinite(minX + maxX + minY + maxY);
     if (window) {
-        // Rest column j sits at xSize * j / (xmax - 1) - xSize / 2; one extra column each side
-        // absorbs the rounding of that formula.
-        auto index = [](float v, float size, int count, bool up) {
-            float t = (v + size * 0.5f) * (count - 1) / size;
-            t = Clamp(up ? std::ceil(t) + 1 : std::floor(t) - 1, -2.0f, static_cast<float>(count + 1));
-            return static_cast<int>(t);
-        };
-        x0 = std::max(x0, index(minX - reach, xSize, xmax, false));
-        x1 = std::min(x1, index(maxX + reach, xSize, xmax, true));
-        y0 = std::max(y0, index(minY - reach, ySize, ymax, false));
-        y1 = std::min(y1, index(maxY + reach, ySize, ymax, true));
+        const float left = minX - reach, right = maxX + reach, bottom = minY - reach, top = maxY + reach;
+        while (x0 <= x1 && (colHi[x0] < left || colLo[x0] > right)) ++x0;
+        while (x1 >= x0 && (colHi[x1] < left || colLo[x1] > right)) --x1;
+        while (y0 <= y1 && (rowHi[y0] < bottom || rowLo[y0] > top)) ++y0;
+        while (y1 >= y0 && (rowHi[y1] < bottom || rowLo[y1] > top)) --y1;
     }
 
+    // Each sample rewrites newPos from prevPos, so only the last one's positions remain;
+    // earlier press samples leave just their fixed marks. Release pulls add up over all.
     const bool release = !finger.set && finger.lastSet;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const int i = x + y * xmax;
-            for (int s = 0; s < samples; ++s) TouchPoint(*this, release, i, prev[i], f[s], delta, prev, next);
+    const bool fixes = isFixedDuringSwipe;
+    for (int s = 0; s < samples; ++s) {
+        int sx0 = x0, sx1 = x1, sy0 = y0, sy1 = y1;
+        if (window) {
+            const float left = f[s].x - reach, right = f[s].x + reach, bottom = f[s].y - reach, top = f[s].y + reach;
+            while (sx0 <= sx1 && (colHi[sx0] < left || colLo[sx0] > right)) ++sx0;
+            while (sx1 >= sx0 && (colHi[sx1] < left || colLo[sx1] > right)) --sx1;
+            while (sy0 <= sy1 && (rowHi[sy0] < bottom || rowLo[sy0] > top)) ++sy0;
+            while (sy1 >= sy0 && (rowHi[sy1] < bottom || rowLo[sy1] > top)) --sy1;
         }
+        const bool last = s == samples - 1;
+        for (int y = sy0; y <= sy1; ++y)
+            for (int x = sx0; x <= sx1; ++x) {
+                const int i = x + y * xmax;
+                if (release || last) {
+                    TouchPoint(*this, release, i, prev[i], f[s], delta, prev, next);
+                } else if (fixes && ReachWeight(*this, prev[i], f[s]) != 0) {
+                    vecData[i].isCurrentlyFixed = true;
+                }
+            }
+    }
 }
 
 Vector3 LatticeSlime::HandleTriangleFlip(Vector3 a1, Vector3 a2, Vector3 b1, Vector3 b2) {
@@ -363,20 +405,18 @@ void LatticeSlime::ApplyMaterialStretch(int i) {
 
 #if GLOOP_LATTICE_SSE
 namespace {
-
 inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
-
-// Four lanes of a group in one register each per coordinate. Square roots, divisions and
-// products are IEEE-exact per lane, so this is the scalar arithmetic four times at once.
-struct Quad {
-    __m128 px, py, pz, vx, vy, vz, movable;
-    int point[4], begin[4], count[4];
-};
-
 }  // namespace
 #endif
 
 void LatticeSlime::ConstraintPass() {
+    if (plainPass_) {
+        for (int a = 0; a < ymax; ++a) {
+            const int y = ymid - a >= 0 ? ymid - a : a;
+            for (int b = 0; b < xmax; ++b) ApplyMaterialStretch(vi(xmid - b >= 0 ? xmid - b : b, y));
+        }
+        return;
+    }
     // The arithmetic of ApplyMaterialStretch, point by point in the centre-out order, but a
     // group's lanes advance one constraint each in turn: their dependency chains are
     // independent, so the square root and division of one lane hide behind the others'.
@@ -387,101 +427,117 @@ void LatticeSlime::ConstraintPass() {
     const float strength = physicsStrength, stretch = stretchFactor, tight = 2 - tightnessFactor;
     const size_t groupCount = groups_.size() / kLanes;
 #if GLOOP_LATTICE_SSE
+    // Four lanes share a register per coordinate. Square roots, divisions and products are
+    // exact per lane, so this is the scalar arithmetic four times at once; points live as
+    // records of position and velocity so a lane reads and writes one block per point.
     static_assert(kLanes % 4 == 0, "lanes go four to a register");
-    constexpr int kQuads = kLanes / 4;
+    const int n = pointCount();
+    Record* rec = records_.data();
+    for (int i = 0; i < n; ++i)
+        rec[i] = Record{pos[i].x, pos[i].y, pos[i].z, data[i].velocity.x, data[i].velocity.y, data[i].velocity.z,
+                        data[i].isCurrentlyFixed ? 0.0f : 1.0f, 0};
+    rec[n] = Record{};
+    const int padding = static_cast<int>(slots_.size()) - 1;
     const __m128 vStrength = _mm_set1_ps(strength), vStretch = _mm_set1_ps(stretch), vTight = _mm_set1_ps(tight);
     const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    struct Quad {
+        __m128 px, py, pz, vx, vy, vz, movable;
+        int point[4], begin[4], count[4];
+    };
+    constexpr int kQuads = kLanes / 4;
     for (size_t g = 0; g < groupCount; ++g) {
         const int* lane = &groups_[g * kLanes];
         Quad quad[kQuads];
         int rounds = 0;
         for (int h = 0; h < kQuads; ++h) {
             Quad& q = quad[h];
-            float x[4], y[4], z[4], a[4], b[4], c[4], m[4];
-#pragma GCC unroll 4
             for (int l = 0; l < 4; ++l) {
                 const int i = lane[4 * h + l];
-                q.point[l] = i;
-                if (i < 0) {
-                    x[l] = y[l] = z[l] = a[l] = b[l] = c[l] = 0;
-                    m[l] = 0;
-                    q.begin[l] = q.count[l] = 0;
-                    continue;
-                }
-                x[l] = pos[i].x, y[l] = pos[i].y, z[l] = pos[i].z;
-                a[l] = data[i].velocity.x, b[l] = data[i].velocity.y, c[l] = data[i].velocity.z;
-                m[l] = data[i].isCurrentlyFixed ? 0.0f : 1.0f;
-                q.begin[l] = start[i];
-                q.count[l] = start[i + 1] - start[i];
+                q.point[l] = i < 0 ? n : i;
+                q.begin[l] = i < 0 ? 0 : start[i];
+                q.count[l] = i < 0 ? 0 : start[i + 1] - start[i];
                 rounds = std::max(rounds, q.count[l]);
             }
-            q.px = _mm_setr_ps(x[0], x[1], x[2], x[3]), q.py = _mm_setr_ps(y[0], y[1], y[2], y[3]);
-            q.pz = _mm_setr_ps(z[0], z[1], z[2], z[3]);
-            q.vx = _mm_setr_ps(a[0], a[1], a[2], a[3]), q.vy = _mm_setr_ps(b[0], b[1], b[2], b[3]);
-            q.vz = _mm_setr_ps(c[0], c[1], c[2], c[3]);
-            q.movable = _mm_cmpgt_ps(_mm_setr_ps(m[0], m[1], m[2], m[3]), zero);
+            q.px = _mm_load_ps(&rec[q.point[0]].px), q.py = _mm_load_ps(&rec[q.point[1]].px);
+            q.pz = _mm_load_ps(&rec[q.point[2]].px), q.vx = _mm_load_ps(&rec[q.point[3]].px);
+            _MM_TRANSPOSE4_PS(q.px, q.py, q.pz, q.vx);
+            q.vy = _mm_load_ps(&rec[q.point[0]].vy), q.vz = _mm_load_ps(&rec[q.point[1]].vy);
+            q.movable = _mm_load_ps(&rec[q.point[2]].vy);
+            __m128 spare = _mm_load_ps(&rec[q.point[3]].vy);
+            _MM_TRANSPOSE4_PS(q.vy, q.vz, q.movable, spare);
+            q.movable = _mm_cmpgt_ps(q.movable, zero);
         }
+        Pending* pending = pending_.data();
+        int done = 0;
         for (int k = 0; k < rounds; ++k) {
+            // The quads of a group are independent: their chains overlap in the CPU.
             for (int h = 0; h < kQuads; ++h) {
                 Quad& q = quad[h];
-                // Built in registers: four narrow stores read back as one wide load would
-                // wait for the stores to reach the cache.
-                float jx[4], jy[4], jz[4], st[4], rest[4];
-                int other[4], act[4];
-#pragma GCC unroll 4
-                for (int l = 0; l < 4; ++l) {
-                    if (k < q.count[l]) {
-                        const Slot& s = slots[q.begin[l] + k];
-                        other[l] = s.j;
-                        jx[l] = pos[s.j].x, jy[l] = pos[s.j].y, jz[l] = pos[s.j].z;
-                        st[l] = s.strength, rest[l] = s.restDistance, act[l] = -1;
-                    } else {
-                        other[l] = -1;
-                        jx[l] = jy[l] = jz[l] = st[l] = rest[l] = 0;
-                        act[l] = 0;
-                    }
-                }
-                __m128 dx = _mm_sub_ps(_mm_setr_ps(jx[0], jx[1], jx[2], jx[3]), q.px);
-                __m128 dy = _mm_sub_ps(_mm_setr_ps(jy[0], jy[1], jy[2], jy[3]), q.py);
-                __m128 dz = _mm_sub_ps(_mm_setr_ps(jz[0], jz[1], jz[2], jz[3]), q.pz);
+                int at[4];
+                for (int l = 0; l < 4; ++l) at[l] = k < q.count[l] ? q.begin[l] + k : padding;
+                __m128 sj = _mm_load_ps(reinterpret_cast<const float*>(&slots[at[0]]));
+                __m128 rest = _mm_load_ps(reinterpret_cast<const float*>(&slots[at[1]]));
+                __m128 st = _mm_load_ps(reinterpret_cast<const float*>(&slots[at[2]]));
+                __m128 act = _mm_load_ps(reinterpret_cast<const float*>(&slots[at[3]]));
+                _MM_TRANSPOSE4_PS(sj, rest, st, act);
+                const int js[4] = {slots[at[0]].j, slots[at[1]].j, slots[at[2]].j, slots[at[3]].j};
+                __m128 jx = _mm_load_ps(&rec[js[0]].px), jy = _mm_load_ps(&rec[js[1]].px);
+                __m128 jz = _mm_load_ps(&rec[js[2]].px), jw = _mm_load_ps(&rec[js[3]].px);
+                _MM_TRANSPOSE4_PS(jx, jy, jz, jw);
+                __m128 dx = _mm_sub_ps(jx, q.px), dy = _mm_sub_ps(jy, q.py), dz = _mm_sub_ps(jz, q.pz);
                 const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-                const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_setr_ps(st[0], st[1], st[2], st[3]), vStrength), vStretch),
-                                            _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(_mm_setr_ps(rest[0], rest[1], rest[2], rest[3]), vTight), m)));
+                const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(st, vStrength), vStretch),
+                                            _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(rest, vTight), m)));
                 const __m128 apart = _mm_cmpgt_ps(m, zero);
                 dx = _mm_and_ps(apart, _mm_mul_ps(dx, f));
                 dy = _mm_and_ps(apart, _mm_mul_ps(dy, f));
                 dz = _mm_and_ps(apart, _mm_mul_ps(dz, f));
-                const __m128 own = _mm_and_ps(q.movable, _mm_castsi128_ps(_mm_setr_epi32(act[0], act[1], act[2], act[3])));
+                const __m128 own = _mm_and_ps(q.movable, act);
                 q.vx = Select(own, _mm_add_ps(q.vx, dx), q.vx);
                 q.vy = Select(own, _mm_add_ps(q.vy, dy), q.vy);
                 q.vz = Select(own, _mm_add_ps(q.vz, dz), q.vz);
                 q.px = Select(own, _mm_add_ps(q.px, dx), q.px);
                 q.py = Select(own, _mm_add_ps(q.py, dy), q.py);
                 q.pz = Select(own, _mm_add_ps(q.pz, dz), q.pz);
-                alignas(16) float ex[4], ey[4], ez[4];
-                _mm_store_ps(ex, dx), _mm_store_ps(ey, dy), _mm_store_ps(ez, dz);
-#pragma GCC unroll 4
+                // The other ends are written when the group is done: no lane of the group
+                // reads them again, and gathers that never wait on this group's stores can
+                // run ahead while its chains finish.
+                __m128 d0 = dx, d1 = dy, d2 = dz, d3 = zero;
+                _MM_TRANSPOSE4_PS(d0, d1, d2, d3);
+                const int live = _mm_movemask_ps(act);
+                const __m128 ds[4] = {d0, d1, d2, d3};
                 for (int l = 0; l < 4; ++l) {
-                    const int j = other[l];
-                    if (j < 0 || data[j].isCurrentlyFixed) continue;
-                    const Vector3 d(ex[l], ey[l], ez[l]);
-                    data[j].velocity -= d;
-                    pos[j] -= d;
+                    pending[done].j = js[l];
+                    _mm_store_ps(pending[done].d, ds[l]);
+                    done += (live >> l) & 1;
                 }
             }
         }
+        for (int e = 0; e < done; ++e) {
+            Record& r = rec[pending[e].j];
+            if (!(r.movable > 0)) continue;
+            const __m128 d = _mm_load_ps(pending[e].d);
+            // (px, py, pz, vx) -= (dx, dy, dz, dx); (vy, vz, ...) -= (dy, dz, 0, 0)
+            _mm_store_ps(&r.px, _mm_sub_ps(_mm_load_ps(&r.px), _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 2, 1, 0))));
+            _mm_store_ps(&r.vy, _mm_sub_ps(_mm_load_ps(&r.vy), _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 3, 2, 1))));
+        }
         for (int h = 0; h < kQuads; ++h) {
             const Quad& q = quad[h];
-            alignas(16) float x[4], y[4], z[4], a[4], b[4], c[4];
-            _mm_store_ps(x, q.px), _mm_store_ps(y, q.py), _mm_store_ps(z, q.pz);
-            _mm_store_ps(a, q.vx), _mm_store_ps(b, q.vy), _mm_store_ps(c, q.vz);
+            __m128 a = q.px, b = q.py, c = q.pz, e = q.vx;
+            _MM_TRANSPOSE4_PS(a, b, c, e);
+            __m128 a2 = q.vy, b2 = q.vz, c2 = _mm_and_ps(q.movable, one), e2 = zero;
+            _MM_TRANSPOSE4_PS(a2, b2, c2, e2);
+            const __m128 lo[4] = {a, b, c, e}, hi[4] = {a2, b2, c2, e2};
             for (int l = 0; l < 4; ++l) {
-                const int i = q.point[l];
-                if (i < 0) continue;
-                pos[i] = Vector3(x[l], y[l], z[l]);
-                data[i].velocity = Vector3(a[l], b[l], c[l]);
+                _mm_store_ps(&rec[q.point[l]].px, lo[l]);
+                _mm_store_ps(&rec[q.point[l]].vy, hi[l]);
             }
         }
+    }
+    for (int i = 0; i < n; ++i) {
+        const Record& r = rec[i];
+        pos[i] = Vector3(r.px, r.py, r.pz);
+        data[i].velocity = Vector3(r.vx, r.vy, r.vz);
     }
 #else
     for (size_t g = 0; g < groupCount; ++g) {
@@ -545,37 +601,90 @@ void LatticeSlime::ComputeNormals() {
     // Same sums as a loop over the triangle list that adds each face's cross product to its
     // three corners: a vertex collects its (up to) six faces in triangle order.
     const Vector3* p = newPos->data();
-    const int cw = xmax - 1, ch = ymax - 1;
-    Vector3* face = faceNormals_.data();
+    const int cw = xmax - 1, ch = ymax - 1, cells = cw * ch;
+    float* fx = faceNormals_.data();  // lower faces x, y, z, then upper faces x, y, z
+    float *fy = fx + cells, *fz = fy + cells, *gx = fz + cells, *gy = gx + cells, *gz = gy + cells;
     for (int j = 0; j < ch; ++j)
         for (int k = 0; k < cw; ++k) {
-            const int a = k + j * xmax;
+            const int a = k + j * xmax, c = k + j * cw;
             const Vector3 v0 = p[a], v1 = p[a + xmax], v2 = p[a + xmax + 1], v3 = p[a + 1];
-            face[2 * (k + j * cw)] = Vector3::Cross(v1 - v0, v2 - v0);
-            face[2 * (k + j * cw) + 1] = Vector3::Cross(v3 - v2, v0 - v2);
+            const Vector3 lower = Vector3::Cross(v1 - v0, v2 - v0), upper = Vector3::Cross(v3 - v2, v0 - v2);
+            fx[c] = lower.x, fy[c] = lower.y, fz[c] = lower.z;
+            gx[c] = upper.x, gy[c] = upper.y, gz[c] = upper.z;
         }
-    for (int y = 0; y <= ch; ++y)
-        for (int x = 0; x <= cw; ++x) {
-            Vector3 n{};
-            if (x > 0 && y > 0) {
-                const int c = 2 * ((x - 1) + (y - 1) * cw);
-                n += face[c];
-                n += face[c + 1];
-            }
-            if (x < cw && y > 0) n += face[2 * (x + (y - 1) * cw)];
-            if (x > 0 && y < ch) n += face[2 * ((x - 1) + y * cw) + 1];
-            if (x < cw && y < ch) {
-                const int c = 2 * (x + y * cw);
-                n += face[c];
-                n += face[c + 1];
-            }
+    auto finish = [](Vector3 n) {
+        n = n.normalized();
+        if (n.z > 0) {
+            n.z = -n.z;
             n = n.normalized();
-            if (n.z > 0) {
-                n.z = -n.z;
-                n = n.normalized();
-            }
-            normals[x + y * xmax] = n;
         }
+        return n;
+    };
+    auto vertex = [&](int x, int y) {
+        Vector3 n{};
+        if (x > 0 && y > 0) {
+            const int c = (x - 1) + (y - 1) * cw;
+            n += Vector3(fx[c], fy[c], fz[c]);
+            n += Vector3(gx[c], gy[c], gz[c]);
+        }
+        if (x < cw && y > 0) {
+            const int c = x + (y - 1) * cw;
+            n += Vector3(fx[c], fy[c], fz[c]);
+        }
+        if (x > 0 && y < ch) {
+            const int c = (x - 1) + y * cw;
+            n += Vector3(gx[c], gy[c], gz[c]);
+        }
+        if (x < cw && y < ch) {
+            const int c = x + y * cw;
+            n += Vector3(fx[c], fy[c], fz[c]);
+            n += Vector3(gx[c], gy[c], gz[c]);
+        }
+        normals[x + y * xmax] = finish(n);
+    };
+    for (int y = 0; y <= ch; ++y) {
+        int x = 0;
+        if (y > 0 && y < ch) {
+            vertex(0, y);
+            x = 1;
+#if GLOOP_LATTICE_SSE
+            // Interior vertices four at a time: the faces of neighbouring vertices lie side by
+            // side, and every lane does the scalar sums and normalisation exactly.
+            const __m128 tiny = _mm_set1_ps(1e-5f), zero = _mm_setzero_ps();
+            auto sum = [&](const float* f, const float* g, int dl, int dn, int lt, int at) {
+                __m128 n = zero;
+                n = _mm_add_ps(n, _mm_loadu_ps(f + dl));
+                n = _mm_add_ps(n, _mm_loadu_ps(g + dl));
+                n = _mm_add_ps(n, _mm_loadu_ps(f + dn));
+                n = _mm_add_ps(n, _mm_loadu_ps(g + lt));
+                n = _mm_add_ps(n, _mm_loadu_ps(f + at));
+                return _mm_add_ps(n, _mm_loadu_ps(g + at));
+            };
+            auto normalise = [&](__m128& a, __m128& b, __m128& c) {
+                const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)), _mm_mul_ps(c, c)));
+                const __m128 big = _mm_cmpgt_ps(m, tiny);
+                a = _mm_and_ps(big, _mm_div_ps(a, m));
+                b = _mm_and_ps(big, _mm_div_ps(b, m));
+                c = _mm_and_ps(big, _mm_div_ps(c, m));
+            };
+            for (; x + 3 < cw; x += 4) {
+                const int dl = (x - 1) + (y - 1) * cw, dn = x + (y - 1) * cw, lt = (x - 1) + y * cw, at = x + y * cw;
+                __m128 nx = sum(fx, gx, dl, dn, lt, at), ny = sum(fy, gy, dl, dn, lt, at), nz = sum(fz, gz, dl, dn, lt, at);
+                normalise(nx, ny, nz);
+                // Negated by its sign bit, as the scalar -z does.
+                __m128 mx = nx, my = ny, mz = _mm_xor_ps(nz, _mm_set1_ps(-0.0f));
+                normalise(mx, my, mz);
+                const __m128 flip = _mm_cmpgt_ps(nz, zero);
+                alignas(16) float ox[4], oy[4], oz[4];
+                _mm_store_ps(ox, Select(flip, mx, nx));
+                _mm_store_ps(oy, Select(flip, my, ny));
+                _mm_store_ps(oz, Select(flip, mz, nz));
+                for (int l = 0; l < 4; ++l) normals[x + l + y * xmax] = Vector3(ox[l], oy[l], oz[l]);
+            }
+#endif
+        }
+        for (; x <= cw; ++x) vertex(x, y);
+    }
 }
 
 bool LatticeSlime::UpdateRefractionUvs() {

@@ -116,7 +116,16 @@ private:
     void ConstraintPass();
 
     // The constraints as flat arrays: point i's are slots [conStart[i], conStart[i + 1]).
-    struct Slot { int j; float restDistance; float strength; };
+    // 16 bytes so that four lanes' slots load and transpose as one block; `active` is all
+    // ones for a real constraint and 0 for the padding slot that ends the list.
+    struct Slot { int j; float restDistance; float strength; int active; };
+    // Position and velocity of a point side by side for the constraint pass, plus whether it
+    // may move; one entry more than there are points, a sink for empty lanes.
+    struct alignas(16) Record { float px, py, pz, vx, vy, vz, movable, unused; };
+    std::vector<Record> records_;
+    struct Pending { int j; alignas(16) float d[4]; };
+    std::vector<Pending> pending_;  // one group's corrections of other ends
+    bool plainPass_ = false;
     std::vector<int> conStart_;
     std::vector<Slot> slots_;
     // The centre-out order regrouped into lanes of points that share no point; groups run in
@@ -124,7 +133,8 @@ private:
     // result is that of the plain order while the lanes' chains overlap in the CPU.
     static constexpr int kLanes = 8;
     std::vector<int> groups_;  // kLanes entries per group, -1 for an empty lane
-    std::vector<Vector3> faceNormals_;  // two per cell
+    std::vector<float> faceNormals_;  // per cell: lower face x, y, z, then upper face x, y, z
+    std::vector<float> spanX_, spanY_;  // per column x span, per row y span (low, then high)
 };
 
 }  // namespace gloop
