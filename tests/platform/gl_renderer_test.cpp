@@ -91,6 +91,26 @@ TEST_F(GlRendererTest, DrawsTheMeshOverTheCameraBackground) {
     EXPECT_EQ(renderer_.stats().drawCalls, 1);
 }
 
+TEST_F(GlRendererTest, VertexColoursTintOnlyShadersThatUseThem) {
+    struct Case {
+        const char* shader;
+        int r, g, b;
+    };
+    // A yellow material on a mesh whose vertex colours are green.
+    const Case cases[] = {{"Unlit/Color", 255, 255, 0}, {"Unlit/VertexColor", 0, 255, 0}, {"Sprites/Default", 0, 255, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shader);
+        auto m = std::make_shared<Material>(c.shader);
+        m->SetMainColor({1, 1, 0, 1});
+        MeshRenderer* q = Quad("Tinted", 2, 0, m);
+        Mesh& mesh = *q->GetComponent<MeshFilter>()->sharedMesh;
+        mesh.colors.assign(4, Color{0, 1, 0, 1});
+        renderer_.DrawFrame(kW, kH);
+        ExpectColor(Pixel(kW / 2, kH / 2), c.r, c.g, c.b);
+        DestroyImmediate(q->gameObject());
+    }
+}
+
 TEST_F(GlRendererTest, BlendModesAndQueueOrder) {
     struct Case {
         const char* name;

@@ -95,7 +95,7 @@ struct LitProgram {
     GLuint id = 0;
     GLint model, viewProj, normalMatrix, mainST, detailST, color, mainTex, bumpMap, metallicGlossMap,
         detailMap, emissionMap, useBump, bumpScale, useMetallicMap, metallic, glossiness, glossMapScale,
-        useDetail, emission, useEmissionMap, lightDir, lightColor, ambient, cameraPos, lit, alphaTest,
+        useDetail, emission, useEmissionMap, useVertexColor, lightDir, lightColor, ambient, cameraPos, lit, alphaTest,
         cutoff, premultiply;
     void Locate() {
         auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
@@ -105,7 +105,8 @@ struct LitProgram {
         detailMap = u("uDetailMap"); emissionMap = u("uEmissionMap"); useBump = u("uUseBump");
         bumpScale = u("uBumpScale"); useMetallicMap = u("uUseMetallicMap"); metallic = u("uMetallic");
         glossiness = u("uGlossiness"); glossMapScale = u("uGlossMapScale"); useDetail = u("uUseDetail");
-        emission = u("uEmission"); useEmissionMap = u("uUseEmissionMap"); lightDir = u("uLightDir");
+        emission = u("uEmission"); useEmissionMap = u("uUseEmissionMap");
+        useVertexColor = u("uUseVertexColor"); lightDir = u("uLightDir");
         lightColor = u("uLightColor"); ambient = u("uAmbient"); cameraPos = u("uCameraPos");
         lit = u("uLit"); alphaTest = u("uAlphaTest"); cutoff = u("uCutoff"); premultiply = u("uPremultiply");
     }
@@ -504,6 +505,11 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             glUniform3f(p.emission, emission.r, emission.g, emission.b);
             glUniform1f(p.useEmissionMap, emissionMap ? 1.0f : 0.0f);
             glUniform1f(p.lit, unlit ? 0.0f : 1.0f);
+            // The standard lit shader ignores vertex colours (meshes use them for their own
+            // data); particle, sprite and vertex-colour shaders tint by them.
+            const bool vertexColors = particles || item.sprite || m.shader.find("Sprites") != std::string::npos ||
+                                      m.shader.find("Vertex") != std::string::npos;
+            glUniform1f(p.useVertexColor, vertexColors ? 1.0f : 0.0f);
             glUniform1f(p.alphaTest, item.blend.alphaTest ? 1.0f : 0.0f);
             glUniform1f(p.cutoff, item.blend.cutoff);
             glUniform1f(p.premultiply, item.blend.premultiply ? 1.0f : 0.0f);

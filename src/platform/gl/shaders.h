@@ -17,6 +17,7 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec4 uMainST;
 uniform vec4 uDetailST;
+uniform float uUseVertexColor;
 varying vec3 vWorldPos;
 varying vec3 vNormal;
 varying vec4 vTangent;
@@ -30,7 +31,7 @@ void main() {
     vTangent = vec4(uNormalMatrix * aTangent.xyz, aTangent.w);
     vUv = aUv * uMainST.xy + uMainST.zw;
     vDetailUv = aUv * uDetailST.xy + uDetailST.zw;
-    vColor = aColor;
+    vColor = mix(vec4(1.0), aColor, uUseVertexColor);
     gl_Position = uViewProj * world;
 }
 )";
