@@ -111,6 +111,19 @@ TEST_F(GlRendererTest, VertexColoursTintOnlyShadersThatUseThem) {
     }
 }
 
+TEST_F(GlRendererTest, SpritesAreTintedAlphaBlendedQuadsSizedByPixelsPerUnit) {
+    auto tex = std::make_shared<Texture2D>(4, 4, Color{1, 1, 1, 0.5f});
+    GameObject* go = GameObject::Create("Sprite");
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite = Sprite::Create(tex, Rect{0, 0, 4, 4}, {0.5f, 0.5f}, 2.0f);  // 2 x 2 units
+    sr->color = {1, 0, 0, 1};
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 128, 0, 128);
+    // The camera sees about 11.5 units of height at z = 0: 2 units are about 17 pixels.
+    ExpectColor(Pixel(kW / 2, kH / 2 + 6), 128, 0, 128);
+    ExpectColor(Pixel(kW / 2, kH / 2 + 12), 0, 0, 255);
+}
+
 TEST_F(GlRendererTest, BlendModesAndQueueOrder) {
     struct Case {
         const char* name;
