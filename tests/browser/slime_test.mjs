@@ -88,6 +88,17 @@ async function main() {
     const log = (await page.evaluate(() => window.gloop.state())).log;
     assert.deepEqual(log.errors, [], 'the engine logged no errors');
     assert.deepEqual(problems, [], 'the browser logged no errors');
+    // An unknown scene fails `ready` with a reason and says so on the page.
+    const server = await serve(root, { port: 0 });
+    try {
+      const other = await page.context().newPage();
+      await other.goto(`http://127.0.0.1:${server.address().port}/index.html?scene=NoSuchScene`);
+      const why = await other.evaluate(() => window.gloop.ready.then(() => 'ready', (e) => e.message));
+      assert.match(why, /NoSuchScene/, 'the page names the missing scene');
+      assert.match(await other.textContent('#status'), /could not start/);
+    } finally {
+      server.close();
+    }
     console.log(`browser test passed: stretched to ${held.maxOffset.toFixed(2)}, back to ${after.maxOffset.toFixed(3)}, ` +
                 `${(shot.slimeShare * 100).toFixed(0)}% of the screenshot is slime`);
   } finally {
