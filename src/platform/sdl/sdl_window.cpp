@@ -91,12 +91,16 @@ WindowEvents SdlWindow::Poll(TouchTracker& touches) {
         // SDL gives normalised positions from the top-left; the game counts from the bottom.
         return Vector2{nx * drawableWidth_, (1.0f - ny) * drawableHeight_};
     };
+    // Finger ids are per device (the mouse's own "touch device" also counts from 0).
+    auto finger = [](const SDL_TouchFingerEvent& t) {
+        return static_cast<int64_t>((static_cast<uint64_t>(t.touchId) << 32) ^ static_cast<uint64_t>(t.fingerId));
+    };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: out.quit = true; break;
-            case SDL_FINGERDOWN: touches.FingerDown(e.tfinger.fingerId, pixels(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERMOTION: touches.FingerMove(e.tfinger.fingerId, pixels(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERUP: touches.FingerUp(e.tfinger.fingerId, pixels(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERDOWN: touches.FingerDown(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERMOTION: touches.FingerMove(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERUP: touches.FingerUp(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y)); break;
             case SDL_KEYDOWN: {
                 KeyCode k;
                 if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) out.screenshot = true;
