@@ -136,7 +136,8 @@ void LatticeSlime::RebuildConstraintSchedule() {
     // group that touched one of its points, so no two points that share a point swap order.
     groups_.clear();
     std::vector<int> fill;
-    std::vector<int> lastGroup(n, -1);
+    std::vector<int> lastGroup;
+    lastGroup.assign(static_cast<size_t>(n), -1);
     for (int a = 0; a < ymax; ++a) {
         const int y = ymid - a >= 0 ? ymid - a : a;
         for (int b = 0; b < xmax; ++b) {
