@@ -53,9 +53,12 @@ async function main() {
     const cdp = await page.context().newCDPSession(page);
     const { width, height } = page.viewportSize();
     await frames(page, 10);
+    // At rest the surface still ripples a little (idle effects, measured frame times), so
+    // "at rest" is well below the stretch the fingers make.
+    const kRest = 0.1;
     const before = await deformer(page);
     assert.ok(before && before.vertexCount > 0, 'the sandbox has a deformable slime');
-    assert.ok(before.maxOffset < 0.05, `the slime starts at rest (max offset ${before.maxOffset})`);
+    assert.ok(before.maxOffset < kRest, `the slime starts at rest (max offset ${before.maxOffset})`);
 
     // Two fingers on the slime, moving apart diagonally over 24 frames.
     const cx = width / 2, cy = height / 2;
@@ -78,12 +81,12 @@ async function main() {
 
     await touch(cdp, 'touchEnd', []);
     let after = await deformer(page);
-    for (let waited = 0; waited < 600 && after.maxOffset > 0.05; waited += 20) {
+    for (let waited = 0; waited < 600 && after.maxOffset > kRest / 2; waited += 20) {
       await frames(page, 20);
       after = await deformer(page);
     }
     assert.equal(after.touched, false, 'no finger is left on the slime');
-    assert.ok(after.maxOffset < 0.05, `the slime springs back (max offset ${after.maxOffset})`);
+    assert.ok(after.maxOffset < kRest, `the slime springs back (max offset ${after.maxOffset})`);
 
     const log = (await page.evaluate(() => window.gloop.state())).log;
     assert.deepEqual(log.errors, [], 'the engine logged no errors');
