@@ -18,9 +18,10 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+BENCHES = deform lattice paint
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target gloop_bench
-	@$(BUILD)/bench/gloop_bench --benchmark_min_time=0.2
+	@cmake --build $(BUILD) -j $(JOBS) $(addprefix --target gloop_bench_,$(BENCHES))
+	@for b in $(BENCHES); do $(BUILD)/bench/$$b/gloop_bench_$$b --benchmark_min_time=0.2 || exit 1; done
 
 clean:
 	rm -rf $(BUILD)
