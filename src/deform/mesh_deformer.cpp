@@ -167,23 +167,22 @@ void MeshDeformer::AddDeformingForce(Vector3 point, int finger) {
     const uint8_t* border = nb > 0 ? isVertexBorder->data() : nullptr;
     if (!is3d) {
         if (blocksDirty_) PrepareBlocks();
-        const int blocks = static_cast<int>(blockHeld_.size());
+        const int blocks = static_cast<int>(blockMinX_.size());
         for (int b = 0; b < blocks; ++b) {
-            if (!blockHeld_[b]) {
+            if (!BlockHasFinger(b, finger)) {
                 const float gx = std::max(std::max(blockMinX_[b] - p.x, p.x - blockMaxX_[b]), 0.0f);
                 const float gy = std::max(std::max(blockMinY_[b] - p.y, p.y - blockMaxY_[b]), 0.0f);
                 if (gx * gx + gy * gy >= sqrMagn_FingerRadius) continue;
             }
             const int end = std::min(n, (b + 1) * kBlock);
-            bool held = false;
+            bool holds = false;
             for (int i = b * kBlock; i < end; ++i) {
                 if (i < nb && border[i]) continue;
                 TouchRule<false>(i, p, finger);
-                held |= fingerId[i] != -1;
+                holds |= fingerId[i] == finger;
             }
-            // Once a block holds a vertex it stays in play for the rest of the frame, also
-            // when that vertex lets go again: the box does not follow a moved vertex.
-            if (held) blockHeld_[b] = 1;
+            // Listed for the rest of the frame, also once that vertex lets go again.
+            if (holds) AddBlockFinger(b, finger);
         }
         return;
     }
@@ -196,6 +195,7 @@ void MeshDeformer::AddDeformingForce(Vector3 point, int finger) {
         TouchRule<true>(i, q, finger);
         displacedVertices[i] = fromFrame.MultiplyPoint3x4(displacedVertices[i]);
     }
+    blocksDirty_ = true;  // the block boxes did not follow these moves
 }
 
 void MeshDeformer::PrepareBlocks() {
@@ -205,27 +205,35 @@ void MeshDeformer::PrepareBlocks() {
     blockMinY_.resize(blocks);
     blockMaxX_.resize(blocks);
     blockMaxY_.resize(blocks);
-    blockHeld_.resize(blocks);
+    blockFinger0_.assign(blocks, -1);
+    blockFinger1_.assign(blocks, -1);
+    blockManyFingers_.assign(blocks, 0);
     const Vector3* pos = displacedVertices.data();
     const int* holder = fingerId.data();
     for (size_t b = 0; b < blocks; ++b) {
         const int begin = static_cast<int>(b) * kBlock, end = std::min(n, begin + kBlock);
         float x0 = pos[begin].x, x1 = x0, y0 = pos[begin].y, y1 = y0;
-        int held = 0;
         for (int i = begin; i < end; ++i) {
             x0 = std::min(x0, pos[i].x);
             x1 = std::max(x1, pos[i].x);
             y0 = std::min(y0, pos[i].y);
             y1 = std::max(y1, pos[i].y);
-            held |= holder[i] != -1;
         }
         blockMinX_[b] = x0;
         blockMaxX_[b] = x1;
         blockMinY_[b] = y0;
         blockMaxY_[b] = y1;
-        blockHeld_[b] = static_cast<uint8_t>(held);
+        for (int i = begin; i < end; ++i)
+            if (holder[i] != -1) AddBlockFinger(static_cast<int>(b), holder[i]);
     }
     blocksDirty_ = false;
+}
+
+void MeshDeformer::AddBlockFinger(int block, int finger) {
+    if (BlockHasFinger(block, finger)) return;
+    if (blockFinger0_[block] == -1) blockFinger0_[block] = finger;
+    else if (blockFinger1_[block] == -1) blockFinger1_[block] = finger;
+    else blockManyFingers_[block] = 1;
 }
 
 template <bool k3d>
@@ -263,6 +271,13 @@ void MeshDeformer::TouchRule(int i, Vector3 p, int finger) {
     if (isActiveMove) {
         d.x = p.x + delta.x;
         d.y = p.y + delta.y;
+        if (!k3d && !blocksDirty_) {  // keep the block's box around the moved vertex
+            const int b = i / kBlock;
+            blockMinX_[b] = std::min(blockMinX_[b], d.x);
+            blockMaxX_[b] = std::max(blockMaxX_[b], d.x);
+            blockMinY_[b] = std::min(blockMinY_[b], d.y);
+            blockMaxY_[b] = std::max(blockMaxY_[b], d.y);
+        }
     }
     d.z = delta.z;
 }

@@ -128,13 +128,20 @@ private:
     void PrepareBlocks();
 
     StepFactors factors_;
-    // Planar contacts skip whole blocks of vertices that no finger holds and that lie out of
-    // the capture radius: a block's bounding box is never farther from a point than any of
-    // its vertices, in float arithmetic too, so skipping changes no result. Rebuilt at the
-    // first contact after each frame step or late step.
+    // Planar contacts skip whole blocks of vertices that the contact's finger does not hold
+    // and that lie out of the capture radius. A block's box always holds all its vertices
+    // (a vertex that follows a finger widens it), and in float arithmetic too a box is never
+    // farther from a point than any vertex inside it, so skipping changes no result. Each
+    // block also lists the fingers that held a vertex in it this frame (two, then "many").
+    // Rebuilt at the first contact after each frame step or late step.
     static constexpr int kBlock = 32;
     std::vector<float> blockMinX_, blockMinY_, blockMaxX_, blockMaxY_;
-    BoolArray blockHeld_;
+    std::vector<int> blockFinger0_, blockFinger1_;
+    BoolArray blockManyFingers_;
+    void AddBlockFinger(int block, int finger);
+    bool BlockHasFinger(int block, int finger) const {
+        return blockManyFingers_[block] || blockFinger0_[block] == finger || blockFinger1_[block] == finger;
+    }
     bool blocksDirty_ = true;
     // Rings as flat tables (offsets into one index list), built when rings change, so the
     // water and bubble loops read contiguous memory.

@@ -357,6 +357,57 @@ TEST_F(MeshDeformerTest, RingsNamingMissingVerticesAreDroppedWithAWarning) {
     EXPECT_GT(d_->vertexVelocities[4].z, 0);
 }
 
+TEST_F(MeshDeformerTest, SkippingFarVertexBlocksChangesNoResult) {
+    // The same kneading, with a finger that has two contacts in a frame, fed once through
+    // AddDeformingForce and once vertex by vertex through the plain rule.
+    std::vector<std::vector<Vector3>> runs;
+    std::vector<std::vector<int>> holders;
+    for (bool direct : {false, true}) {
+        MakeSlime(40);
+        d_->sqrMagn_FingerRadius = 3;
+        for (int k = 0; k < 90; ++k) {
+            std::vector<Contact> contacts;
+            for (int f = 0; f < 3; ++f) {
+                const float a = 0.2f * k + 2 * f;
+                contacts.push_back({f, {-8 + 8.0f * f + 3 * std::cos(a), 5 * std::sin(0.7f * a), 0.6f}});
+            }
+            contacts.push_back({1, {6 * std::cos(0.1f * k), -6, 0.6f}});  // finger 1 again
+            Input::SetFrame(InputFrame{});
+            std::vector<int> down = {0, 1, 2};
+            InputFrame in;
+            for (int f : down) in.touches.push_back(Touch{f, {}, {}, TouchPhase::Moved});
+            Input::SetFrame(in);
+            d_->Update();
+            for (const Contact& c : contacts) {
+                if (!direct) {
+                    d_->AddDeformingForce(c.point, c.finger);
+                    continue;
+                }
+                for (int i = 0; i < d_->vertexCount(); ++i)
+                    if (!d_->IsBorder(i)) d_->AddForceToVertex(i, c.point, c.finger);
+            }
+            d_->LateUpdate();
+        }
+        runs.push_back(d_->displacedVertices);
+        holders.push_back(d_->fingerId);
+        DestroyImmediate(slime_);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(holders[0], holders[1]);
+}
+
+TEST_F(MeshDeformerTest, VertexDraggedAndLetGoIsCapturedWhereItNowIsInTheSameFrame) {
+    // Finger 1 drags the centre vertex 1.5 up, then lets it go with a far contact; finger 0
+    // lands where the vertex now is, well away from where its neighbours in number lie.
+    MakeSlime(40);
+    d_->sqrMagn_FingerRadius = 3;
+    const int v = VertexAt(0, 0);
+    Step({{1, {0.3f, 0.2f, 0.5f}}});
+    Step({0, 1}, {{1, {0.3f, 1.7f, 0.5f}}, {1, {15, 15, 0.5f}}, {0, {0, 3.2f, 0.5f}}});
+    EXPECT_FLOAT_EQ(d_->displacedVertices[v].y, 1.5f);
+    EXPECT_EQ(d_->fingerId[v], 0);
+}
+
 TEST_F(MeshDeformerTest, DisabledDeformerIgnoresTouches) {
     MakeSlime();
     d_->SetEnabled(false);
