@@ -115,17 +115,10 @@ private:
     void IntegrateInto(const Vector3* from, Vector3* to, float decay);
     void ConstraintPass();
 
-    // The constraints as flat arrays: point i's are slots [conStart[i], conStart[i + 1]).
-    // 16 bytes so that four lanes' slots load and transpose as one block; `active` is all
-    // ones for a real constraint and 0 for the padding slot that ends the list.
-    struct Slot { int j; float restDistance; float strength; int active; };
-    // Position and velocity of a point side by side for the constraint pass, plus whether it
-    // may move; one entry more than there are points, a sink for empty lanes.
-    struct alignas(16) Record { float px, py, pz, vx, vy, vz, movable, unused; };
-    std::vector<Record> records_;
-    struct Pending { int j; alignas(16) float d[4]; };
-    std::vector<Pending> pending_;  // one group's corrections of other ends
-    bool plainPass_ = false;
+    // The active constraints as flat arrays: point i's are slots [conStart_[i],
+    // conStart_[i + 1]); one padding slot at the end (j = the sink record, active = 0) is
+    // what an exhausted or empty lane reads. 16 bytes so four lanes' slots transpose as one.
+    struct alignas(16) Slot { int j; float restDistance; float strength; int active; };
     std::vector<int> conStart_;
     std::vector<Slot> slots_;
     // The centre-out order regrouped into lanes of points that share no point; groups run in
@@ -133,7 +126,16 @@ private:
     // result is that of the plain order while the lanes' chains overlap in the CPU.
     static constexpr int kLanes = 8;
     std::vector<int> groups_;  // kLanes entries per group, -1 for an empty lane
-    std::vector<float> faceNormals_;  // per cell: lower face x, y, z, then upper face x, y, z
+    // Position and velocity of a point side by side for the constraint pass, and whether it
+    // may move; one entry more than there are points, the sink.
+    struct alignas(16) Record { float px, py, pz, vx, vy, vz, movable, unused; };
+    std::vector<Record> records_;
+    // One group's corrections of its far ends, written once the group is done.
+    struct Pending { int j; alignas(16) float d[4]; };
+    std::vector<Pending> pending_;
+    // A point that names the same other point twice cannot defer its far ends.
+    bool plainPass_ = false;
+    std::vector<float> faceNormals_;    // per cell: lower face x, y, z, then upper face x, y, z
     std::vector<float> spanX_, spanY_;  // per column x span, per row y span (low, then high)
 };
 

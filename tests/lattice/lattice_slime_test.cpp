@@ -178,6 +178,24 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
     }
 }
 
+TEST(LatticeSlime, EditedConstraintsMatchThePlainOrderAfterARebuild) {
+    // Switched-off constraints are skipped; a point naming the same other point twice
+    // (which the lanes cannot defer) falls back to the plain pass.
+    for (bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate ? "with a duplicate" : "with inactive constraints");
+        LatticeSlime fast = LivelySheet(15, 12, FlipProtectionLevel::Low), plain = LivelySheet(15, 12, FlipProtectionLevel::Low);
+        for (LatticeSlime* s : {&fast, &plain}) {
+            for (int i = 0; i < s->pointCount(); i += 3)
+                if (!s->vecData[i].constraints.empty()) s->vecData[i].constraints[0].isActive = false;
+            if (duplicate) s->vecData[s->vi(5, 5)].constraints.push_back(s->vecData[s->vi(5, 5)].constraints[1]);
+            s->RebuildConstraintSchedule();
+        }
+        bool same = false;
+        Play(fast, plain, 60, test::CentreOutOrder(plain), same);
+        EXPECT_TRUE(same);
+    }
+}
+
 TEST(LatticeSlime, VisitingOrderOfTheConstraintPassShowsInTheResult) {
     // The same play with a row-major pass drifts away: the centre-out order is what the
     // comparison above pins down.
