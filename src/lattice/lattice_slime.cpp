@@ -6,7 +6,7 @@
 
 #include "platform/log.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(GLOOP_LATTICE_SCALAR)
 #include <emmintrin.h>
 #define GLOOP_LATTICE_SSE 1
 #endif
@@ -155,6 +155,25 @@ void LatticeSlime::RebuildConstraintSchedule() {
             lastGroup[p] = g;
             for (int s = conStart_[p]; s < conStart_[p + 1]; ++s) lastGroup[slots_[s].j] = g;
         }
+    }
+    // Each group's slots laid out round by round, lane by lane, padded, so the pass reads
+    // them in order.
+    stream_.clear();
+    streamStart_.clear();
+    groupRounds_.clear();
+    const Slot pad = slots_.back();
+    for (size_t g = 0; g < groups_.size() / kLanes; ++g) {
+        const int* lane = &groups_[g * kLanes];
+        int rounds = 0;
+        for (int l = 0; l < kLanes; ++l)
+            if (lane[l] >= 0) rounds = std::max(rounds, conStart_[lane[l] + 1] - conStart_[lane[l]]);
+        streamStart_.push_back(static_cast<int>(stream_.size()));
+        groupRounds_.push_back(rounds);
+        for (int k = 0; k < rounds; ++k)
+            for (int l = 0; l < kLanes; ++l) {
+                const int i = lane[l];
+                stream_.push_back(i >= 0 && k < conStart_[i + 1] - conStart_[i] ? slots_[conStart_[i] + k] : pad);
+            }
     }
 }
 
@@ -423,8 +442,6 @@ void LatticeSlime::ConstraintPass() {
     // independent, so the square root and division of one lane hide behind the others'.
     Vector3* pos = newPos->data();
     VectorData* data = vecData.data();
-    const Slot* slots = slots_.data();
-    const int* start = conStart_.data();
     const float strength = physicsStrength, stretch = stretchFactor, tight = 2 - tightnessFactor;
     const size_t groupCount = groups_.size() / kLanes;
 #if GLOOP_LATTICE_SSE
@@ -438,27 +455,21 @@ void LatticeSlime::ConstraintPass() {
         rec[i] = Record{pos[i].x, pos[i].y, pos[i].z, data[i].velocity.x, data[i].velocity.y, data[i].velocity.z,
                         data[i].isCurrentlyFixed ? 0.0f : 1.0f, 0};
     rec[n] = Record{};
-    const int padding = static_cast<int>(slots_.size()) - 1;
     const __m128 vStrength = _mm_set1_ps(strength), vStretch = _mm_set1_ps(stretch), vTight = _mm_set1_ps(tight);
     const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
     struct Quad {
         __m128 px, py, pz, vx, vy, vz, movable;
-        int point[4], begin[4], count[4];
+        int point[4];
     };
     constexpr int kQuads = kLanes / 4;
     for (size_t g = 0; g < groupCount; ++g) {
         const int* lane = &groups_[g * kLanes];
         Quad quad[kQuads];
-        int rounds = 0;
+        const int rounds = groupRounds_[g];
+        const Slot* stream = stream_.data() + streamStart_[g];
         for (int h = 0; h < kQuads; ++h) {
             Quad& q = quad[h];
-            for (int l = 0; l < 4; ++l) {
-                const int i = lane[4 * h + l];
-                q.point[l] = i < 0 ? n : i;
-                q.begin[l] = i < 0 ? 0 : start[i];
-                q.count[l] = i < 0 ? 0 : start[i + 1] - start[i];
-                rounds = std::max(rounds, q.count[l]);
-            }
+            for (int l = 0; l < 4; ++l) q.point[l] = lane[4 * h + l] < 0 ? n : lane[4 * h + l];
             q.px = _mm_load_ps(&rec[q.point[0]].px), q.py = _mm_load_ps(&rec[q.point[1]].px);
             q.pz = _mm_load_ps(&rec[q.point[2]].px), q.vx = _mm_load_ps(&rec[q.point[3]].px);
             _MM_TRANSPOSE4_PS(q.px, q.py, q.pz, q.vx);
@@ -474,14 +485,13 @@ void LatticeSlime::ConstraintPass() {
             // The quads of a group are independent: their chains overlap in the CPU.
             for (int h = 0; h < kQuads; ++h) {
                 Quad& q = quad[h];
-                int at[4];
-                for (int l = 0; l < 4; ++l) at[l] = k < q.count[l] ? q.begin[l] + k : padding;
-                __m128 sj = _mm_load_ps(reinterpret_cast<const float*>(&slots[at[0]]));
-                __m128 rest = _mm_load_ps(reinterpret_cast<const float*>(&slots[at[1]]));
-                __m128 st = _mm_load_ps(reinterpret_cast<const float*>(&slots[at[2]]));
-                __m128 act = _mm_load_ps(reinterpret_cast<const float*>(&slots[at[3]]));
+                const Slot* row = stream + k * kLanes + 4 * h;
+                __m128 sj = _mm_load_ps(reinterpret_cast<const float*>(row));
+                __m128 rest = _mm_load_ps(reinterpret_cast<const float*>(row + 1));
+                __m128 st = _mm_load_ps(reinterpret_cast<const float*>(row + 2));
+                __m128 act = _mm_load_ps(reinterpret_cast<const float*>(row + 3));
                 _MM_TRANSPOSE4_PS(sj, rest, st, act);
-                const int js[4] = {slots[at[0]].j, slots[at[1]].j, slots[at[2]].j, slots[at[3]].j};
+                const int js[4] = {row[0].j, row[1].j, row[2].j, row[3].j};
                 __m128 jx = _mm_load_ps(&rec[js[0]].px), jy = _mm_load_ps(&rec[js[1]].px);
                 __m128 jz = _mm_load_ps(&rec[js[2]].px), jw = _mm_load_ps(&rec[js[3]].px);
                 _MM_TRANSPOSE4_PS(jx, jy, jz, jw);
@@ -541,6 +551,8 @@ void LatticeSlime::ConstraintPass() {
         data[i].velocity = Vector3(r.vx, r.vy, r.vz);
     }
 #else
+    const Slot* slots = slots_.data();
+    const int* start = conStart_.data();
     for (size_t g = 0; g < groupCount; ++g) {
         const int* lane = &groups_[g * kLanes];
         Vector3 p[kLanes], v[kLanes];
