@@ -409,6 +409,19 @@ bool WriteDump(const std::string& file, std::string& error) {
     return true;
 }
 
+int FinishRun(const RunOptions& options, RunHost& host, int code) {
+    std::string error;
+    if (!options.dump.empty() && !WriteDump(options.dump, error)) {
+        std::fprintf(stderr, "gloop: %s\n", error.c_str());
+        code = code ? code : 4;
+    }
+    if (!options.screenshot.empty() && !host.Screenshot(options.screenshot)) {
+        std::fprintf(stderr, "gloop: cannot write %s\n", options.screenshot.c_str());
+        code = code ? code : 4;
+    }
+    return code;
+}
+
 // ---- headless run ------------------------------------------------------------------------
 
 namespace {
@@ -463,14 +476,7 @@ int RunHeadless(const RunOptions& options) {
         player.NextFrame(host, input, error);
         Engine::Frame(input);
     }
-    if (!options.dump.empty() && !WriteDump(options.dump, error)) {
-        std::fprintf(stderr, "gloop: %s\n", error.c_str());
-        code = code ? code : 4;
-    }
-    if (!options.screenshot.empty() && !host.Screenshot(options.screenshot)) {
-        std::fprintf(stderr, "gloop: cannot write %s\n", options.screenshot.c_str());
-        code = code ? code : 4;
-    }
+    code = FinishRun(options, host, code);
     Engine::Shutdown();
     return code;
 }

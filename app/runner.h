@@ -79,6 +79,10 @@ void SetWidgetCentreHook(std::function<bool(GameObject*, Vector2&)> hook);
 /// Lets components that own a canvas hand it to the `saveTexture` step.
 void SetCanvasHook(std::function<std::shared_ptr<Texture2D>(GameObject*)> hook);
 
+/// Writes the run's final --dump and --screenshot; returns `code`, or 4 if either failed
+/// while the run had succeeded.
+int FinishRun(const RunOptions& options, RunHost& host, int code);
+
 /// Plays a whole run headless; returns the process exit code.
 int RunHeadless(const RunOptions& options);
 

@@ -163,14 +163,7 @@ int RunWindow(const RunOptions& options) {
         }
     }
 
-    if (!options.dump.empty() && !WriteDump(options.dump, error)) {
-        std::fprintf(stderr, "gloop: %s\n", error.c_str());
-        code = code ? code : 4;
-    }
-    if (!options.screenshot.empty() && !host.Screenshot(options.screenshot)) {
-        std::fprintf(stderr, "gloop: cannot write %s\n", options.screenshot.c_str());
-        code = code ? code : 4;
-    }
+    code = FinishRun(options, host, code);
     Engine::SetRenderHook(nullptr);
     Store::Save();
     audio.Close();
