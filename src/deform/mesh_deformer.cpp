@@ -429,9 +429,8 @@ void MeshDeformer::IntegrateRange(int begin, int end, bool checkBorder, const St
 }
 
 void MeshDeformer::UpdateVertex(int i) {
-    const bool checkBorder = IsBorder(i);
-    if (checkBorder) return;
-    IntegrateRange(i, i + 1, false, factors_);
+    if (i < 0 || i >= vertexCount() || IsBorder(i)) return;
+    IntegrateRange(i, i + 1, false, factors_);  // skips a vertex under a finger itself
 }
 
 // ---------------------------------------------------------------------------------------
