@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/log.h"
@@ -278,13 +279,40 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
     float* rowHi = rowLo + ymax;
     std::fill(colLo, colLo + xmax, INFINITY);
     std::fill(colHi, colHi + xmax, -INFINITY);
+    std::memcpy(next, prev, sizeof(Vector3) * static_cast<size_t>(pointCount()));
     bool finite = true;
     for (int y = 0; y < ymax; ++y) {
+        const Vector3* row = prev + static_cast<size_t>(y) * xmax;
         float lo = INFINITY, hi = -INFINITY;
-        for (int x = 0; x < xmax; ++x) {
-            const int i = x + y * xmax;
-            const Vector3 p = prev[i];
-            next[i] = p;
+        int x = 0;
+#if GLOOP_LATTICE_SSE
+        // Four points are three registers: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+        const __m128 zero4 = _mm_setzero_ps();
+        __m128 lo4 = _mm_set1_ps(INFINITY), hi4 = _mm_set1_ps(-INFINITY), ok = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (; x + 3 < xmax; x += 4) {
+            const float* f = &row[x].x;
+            const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+            const __m128 xs = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 3, 0)),
+                                             _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
+            const __m128 ys = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                             _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+            ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpord_ps(_mm_sub_ps(xs, xs), zero4), _mm_cmpord_ps(_mm_sub_ps(ys, ys), zero4)));
+            lo4 = _mm_min_ps(lo4, ys);
+            hi4 = _mm_max_ps(hi4, ys);
+            _mm_storeu_ps(colLo + x, _mm_min_ps(_mm_loadu_ps(colLo + x), xs));
+            _mm_storeu_ps(colHi + x, _mm_max_ps(_mm_loadu_ps(colHi + x), xs));
+        }
+        finite &= _mm_movemask_ps(ok) == 0xF;
+        alignas(16) float l4[4], h4[4];
+        _mm_store_ps(l4, lo4);
+        _mm_store_ps(h4, hi4);
+        for (int l = 0; l < 4; ++l) {
+            lo = std::min(lo, l4[l]);
+            hi = std::max(hi, h4[l]);
+        }
+#endif
+        for (; x < xmax; ++x) {
+            const Vector3 p = row[x];
             finite &= std::isfinite(p.x) & std::isfinite(p.y);
             lo = std::min(lo, p.y);
             hi = std::max(hi, p.y);
