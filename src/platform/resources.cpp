@@ -158,6 +158,14 @@ bool ParseJson(const std::vector<uint8_t>& bytes, json& out) {
     return !out.is_discarded();
 }
 
+// Reads "<file>" as one JSON object: false silently when missing, with a warning when damaged.
+bool ReadJsonObject(const std::string& file, json& out, std::vector<uint8_t>& bytes) {
+    if (!Resources::ReadBytes(file, bytes)) return false;
+    if (ParseJson(bytes, out) && out.is_object()) return true;
+    WarnDamaged(file, "not a JSON object");
+    return false;
+}
+
 // ---- Per-type loading. Each returns null for a missing file silently and for a damaged
 // one with a warning naming the file.
 
@@ -192,12 +200,8 @@ template <> struct Loader<Material> {
     static std::shared_ptr<Material> Load(const std::string& path) {
         std::vector<uint8_t> bytes;
         const std::string file = path + ".json";
-        if (!Resources::ReadBytes(file, bytes)) return nullptr;
         json j;
-        if (!ParseJson(bytes, j) || !j.is_object()) {
-            WarnDamaged(file, "not a JSON object");
-            return nullptr;
-        }
+        if (!ReadJsonObject(file, j, bytes)) return nullptr;
         auto mat = std::make_shared<Material>();
         mat->name = BaseName(path);
         if (auto it = j.find("shader"); it != j.end()) {
@@ -267,9 +271,8 @@ template <> struct Loader<Mesh> {
     static std::shared_ptr<Mesh> Load(const std::string& path) {
         std::vector<uint8_t> bytes;
         const std::string file = path + ".json";
-        if (!Resources::ReadBytes(file, bytes)) return nullptr;
         json j;
-        if (!ParseJson(bytes, j) || !j.is_object()) return Fail(file, "not a JSON object");
+        if (!ReadJsonObject(file, j, bytes)) return nullptr;
         auto mesh = std::make_shared<Mesh>();
         mesh->name = BaseName(path);
         std::vector<float> f;
@@ -354,12 +357,8 @@ template <> struct Loader<Prefab> {
     static std::shared_ptr<Prefab> Load(const std::string& path) {
         std::vector<uint8_t> bytes;
         const std::string file = path + ".json";
-        if (!Resources::ReadBytes(file, bytes)) return nullptr;
         json j;
-        if (!ParseJson(bytes, j) || !j.is_object()) {
-            WarnDamaged(file, "not a JSON object");
-            return nullptr;
-        }
+        if (!ReadJsonObject(file, j, bytes)) return nullptr;
         auto prefab = std::make_shared<Prefab>();
         prefab->name = BaseName(path);
         prefab->json.assign(bytes.begin(), bytes.end());
