@@ -413,6 +413,26 @@ void LatticeSlime::IntegrateInto(const Vector3* from, Vector3* to, float decay) 
     const Vector3* rest = origPos.data();
     VectorData* data = vecData.data();
     const int n = pointCount();
+#if GLOOP_LATTICE_SSE
+    // The lanes' pass reads records and writes positions and velocities back itself, so the
+    // integration fills the records directly.
+    if (!plainPass_) {
+        Record* rec = records_.data();
+        for (int i = 0; i < n; ++i) {
+            const Vector3 p = from[i];
+            const VectorData& d = data[i];
+            if (d.isCurrentlyFixed) {
+                rec[i] = Record{p.x, p.y, p.z, 0, 0, 0, 0, 0};
+                continue;
+            }
+            const Vector3 v = d.velocity * keep;
+            const float z = Clamp(p.z + (rest[i].z - p.z) * pull + v.z, -6.0f, 6.0f);
+            rec[i] = Record{p.x + v.x, p.y + v.y, z, v.x, v.y, v.z, 1, 0};
+        }
+        rec[n] = Record{};
+        return;
+    }
+#endif
     for (int i = 0; i < n; ++i) {
         const Vector3 p = from[i];
         VectorData& d = data[i];
@@ -478,11 +498,7 @@ void LatticeSlime::ConstraintPass() {
     // records of position and velocity so a lane reads and writes one block per point.
     static_assert(kLanes % 4 == 0, "lanes go four to a register");
     const int n = pointCount();
-    Record* rec = records_.data();
-    for (int i = 0; i < n; ++i)
-        rec[i] = Record{pos[i].x, pos[i].y, pos[i].z, data[i].velocity.x, data[i].velocity.y, data[i].velocity.z,
-                        data[i].isCurrentlyFixed ? 0.0f : 1.0f, 0};
-    rec[n] = Record{};
+    Record* rec = records_.data();  // filled by the integration
     const __m128 vStrength = _mm_set1_ps(strength), vStretch = _mm_set1_ps(stretch), vTight = _mm_set1_ps(tight);
     const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
     struct Quad {
