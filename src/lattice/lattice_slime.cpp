@@ -46,6 +46,7 @@ void LatticeSlime::BuildSheet() {
     tris.assign(static_cast<size_t>(6 * ymax - 6) * (xmax - 1), 0);
     faceNormals_.assign(static_cast<size_t>(6) * (xmax - 1) * (ymax - 1), 0.0f);
     spanX_.assign(static_cast<size_t>(2) * xmax, 0.0f);
+    soa_.assign(static_cast<size_t>(3) * n, 0.0f);
     spanY_.assign(static_cast<size_t>(2) * ymax, 0.0f);
     xmid = xmax / 2;
     ymid = ymax / 2;
@@ -661,14 +662,55 @@ void LatticeSlime::ComputeNormals() {
     const int cw = xmax - 1, ch = ymax - 1, cells = cw * ch;
     float* fx = faceNormals_.data();  // lower faces x, y, z, then upper faces x, y, z
     float *fy = fx + cells, *fz = fy + cells, *gx = fz + cells, *gy = gx + cells, *gz = gy + cells;
-    for (int j = 0; j < ch; ++j)
-        for (int k = 0; k < cw; ++k) {
+    auto face = [&](int k, int j) {
+        const int a = k + j * xmax, c = k + j * cw;
+        const Vector3 v0 = p[a], v1 = p[a + xmax], v2 = p[a + xmax + 1], v3 = p[a + 1];
+        const Vector3 lower = Vector3::Cross(v1 - v0, v2 - v0), upper = Vector3::Cross(v3 - v2, v0 - v2);
+        fx[c] = lower.x, fy[c] = lower.y, fz[c] = lower.z;
+        gx[c] = upper.x, gy[c] = upper.y, gz[c] = upper.z;
+    };
+#if GLOOP_LATTICE_SSE
+    // Positions split into x, y and z rows once, then four cells' faces at a time.
+    const int n = pointCount();
+    float* X = soa_.data();
+    float *Y = X + n, *Z = Y + n;
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        const float* f = &p[i].x;
+        const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+        _mm_storeu_ps(X + i, _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 2, 3, 0)),
+                                            _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0)));
+        _mm_storeu_ps(Y + i, _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                            _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(Z + i, _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)),
+                                            _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    for (; i < n; ++i) X[i] = p[i].x, Y[i] = p[i].y, Z[i] = p[i].z;
+    auto cross = [](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz, float* ox, float* oy, float* oz) {
+        _mm_storeu_ps(ox, _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by)));
+        _mm_storeu_ps(oy, _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz)));
+        _mm_storeu_ps(oz, _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx)));
+    };
+    for (int j = 0; j < ch; ++j) {
+        int k = 0;
+        for (; k + 3 < cw; k += 4) {
             const int a = k + j * xmax, c = k + j * cw;
-            const Vector3 v0 = p[a], v1 = p[a + xmax], v2 = p[a + xmax + 1], v3 = p[a + 1];
-            const Vector3 lower = Vector3::Cross(v1 - v0, v2 - v0), upper = Vector3::Cross(v3 - v2, v0 - v2);
-            fx[c] = lower.x, fy[c] = lower.y, fz[c] = lower.z;
-            gx[c] = upper.x, gy[c] = upper.y, gz[c] = upper.z;
+            const __m128 x0 = _mm_loadu_ps(X + a), y0 = _mm_loadu_ps(Y + a), z0 = _mm_loadu_ps(Z + a);
+            const __m128 x1 = _mm_loadu_ps(X + a + xmax), y1 = _mm_loadu_ps(Y + a + xmax), z1 = _mm_loadu_ps(Z + a + xmax);
+            const __m128 x2 = _mm_loadu_ps(X + a + xmax + 1), y2 = _mm_loadu_ps(Y + a + xmax + 1),
+                         z2 = _mm_loadu_ps(Z + a + xmax + 1);
+            const __m128 x3 = _mm_loadu_ps(X + a + 1), y3 = _mm_loadu_ps(Y + a + 1), z3 = _mm_loadu_ps(Z + a + 1);
+            cross(_mm_sub_ps(x1, x0), _mm_sub_ps(y1, y0), _mm_sub_ps(z1, z0), _mm_sub_ps(x2, x0), _mm_sub_ps(y2, y0),
+                  _mm_sub_ps(z2, z0), fx + c, fy + c, fz + c);
+            cross(_mm_sub_ps(x3, x2), _mm_sub_ps(y3, y2), _mm_sub_ps(z3, z2), _mm_sub_ps(x0, x2), _mm_sub_ps(y0, y2),
+                  _mm_sub_ps(z0, z2), gx + c, gy + c, gz + c);
         }
+        for (; k < cw; ++k) face(k, j);
+    }
+#else
+    for (int j = 0; j < ch; ++j)
+        for (int k = 0; k < cw; ++k) face(k, j);
+#endif
     auto finish = [](Vector3 n) {
         n = n.normalized();
         if (n.z > 0) {
@@ -728,14 +770,20 @@ void LatticeSlime::ComputeNormals() {
                 const int dl = (x - 1) + (y - 1) * cw, dn = x + (y - 1) * cw, lt = (x - 1) + y * cw, at = x + y * cw;
                 __m128 nx = sum(fx, gx, dl, dn, lt, at), ny = sum(fy, gy, dl, dn, lt, at), nz = sum(fz, gz, dl, dn, lt, at);
                 normalise(nx, ny, nz);
-                // Negated by its sign bit, as the scalar -z does.
-                __m128 mx = nx, my = ny, mz = _mm_xor_ps(nz, _mm_set1_ps(-0.0f));
-                normalise(mx, my, mz);
+                // Normals that face away (rare: a folded sheet) get z negated by its sign bit,
+                // as the scalar -z does, and are normalised again.
                 const __m128 flip = _mm_cmpgt_ps(nz, zero);
+                if (_mm_movemask_ps(flip) != 0) {
+                    __m128 mx = nx, my = ny, mz = _mm_xor_ps(nz, _mm_set1_ps(-0.0f));
+                    normalise(mx, my, mz);
+                    nx = Select(flip, mx, nx);
+                    ny = Select(flip, my, ny);
+                    nz = Select(flip, mz, nz);
+                }
                 alignas(16) float ox[4], oy[4], oz[4];
-                _mm_store_ps(ox, Select(flip, mx, nx));
-                _mm_store_ps(oy, Select(flip, my, ny));
-                _mm_store_ps(oz, Select(flip, mz, nz));
+                _mm_store_ps(ox, nx);
+                _mm_store_ps(oy, ny);
+                _mm_store_ps(oz, nz);
                 for (int l = 0; l < 4; ++l) normals[x + l + y * xmax] = Vector3(ox[l], oy[l], oz[l]);
             }
 #endif

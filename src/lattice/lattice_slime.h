@@ -139,6 +139,7 @@ private:
     bool plainPass_ = false;
     std::vector<float> faceNormals_;    // per cell: lower face x, y, z, then upper face x, y, z
     std::vector<float> spanX_, spanY_;  // per column x span, per row y span (low, then high)
+    std::vector<float> soa_;            // the shape's x, y and z rows for the normals
 };
 
 }  // namespace gloop

@@ -175,6 +175,10 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
         EXPECT_GT(fast.MaxDepth(), 0.05f);  // the fingers did press
         fast.ComputeNormals();
         EXPECT_TRUE(SameBits(fast.normals, test::PlainNormals(fast)));
+        // Folds turn some faces away from the camera, which takes the turning branch.
+        for (int k = 2; k < c.xmax - 2; k += 3) (*fast.newPos)[fast.vi(k, c.ymax / 2)].x += 0.7f;
+        fast.ComputeNormals();
+        EXPECT_TRUE(SameBits(fast.normals, test::PlainNormals(fast)));
     }
 }
 
