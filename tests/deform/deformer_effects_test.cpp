@@ -148,6 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SawRow{"NegativeTimeFactor", 17, -2, 1, 0, true, 0.4f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DeformerEffectsTest, EffectSetMeasuresFromItsWavePointAndBecomesCurrent) {
+    MakeSlime(4);
+    slime_->transform()->localPosition = {10, 0, 0};
+    auto* a = GameObject::Create("Set")->AddComponent<AdditionalSettings>();
+    a->wavePoint = GameObject::Create("Centre");
+    a->wavePoint->transform()->localPosition = {10, 0, 0.25f};
+    a->CalculateDistanceForWave();
+    EXPECT_EQ(d_->adds.get(), a);
+    ASSERT_EQ(a->distanceToWavePoint.size(), 25u);
+    EXPECT_FLOAT_EQ(a->distanceToWavePoint[VertexAt(0, 0)], 0.2f);  // 0.25 rounds to even
+    EXPECT_FLOAT_EQ(a->distanceToWavePoint[VertexAt(2, 0)], 2.0f);
+    EXPECT_FLOAT_EQ(a->distanceToWavePoint[VertexAt(1, 1)], 1.4f);
+}
+
 TEST_F(DeformerEffectsTest, WaveWithoutDistancesMovesNothing) {
     MakeSlime();
     auto* a = AddEffects();

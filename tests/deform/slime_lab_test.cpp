@@ -154,6 +154,19 @@ TEST_F(SlimeLabTest, TouchAtScreenCentreDeformsTheSlimeFromTheThirdFrame) {
     EXPECT_LT(s["maxOffset"].get<float>(), 0.01f);
 }
 
+TEST_F(SlimeLabTest, TouchDriverFeedsAtMostMaxTouchesAndIgnoresMisses) {
+    auto* input = GameObject::Find("/Slime")->GetComponent<MeshDeformerInput>();
+    input->maxTouches = 2;
+    Engine::Frames(2);
+    // Touch order is the platform's: the corner misses the slime's collider, finger 9 is
+    // the third touch and beyond the limit.
+    Engine::Frame(Touches({{4, {0.02f, 0.02f}}, {5, {0.45f, 0.5f}}, {9, {0.55f, 0.5f}}}, TouchPhase::Began));
+    std::set<int> holders;
+    for (int id : deformer_->fingerId)
+        if (id != -1) holders.insert(id);
+    EXPECT_EQ(holders, std::set<int>{5});
+}
+
 TEST_F(SlimeLabTest, EveryShippedPresetAppliesAndSurvivesKneading) {
     for (int n = 0; n < static_cast<int>(table_->slimeSettings.size()); ++n) {
         SCOPED_TRACE(n);
