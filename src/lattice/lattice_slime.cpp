@@ -571,11 +571,13 @@ void LatticeSlime::ConstraintPass() {
         }
         for (int e = 0; e < done; ++e) {
             Record& r = rec[pending[e].j];
-            if (!(r.movable > 0)) continue;
-            const __m128 d = _mm_load_ps(pending[e].d);
+            // A fixed point subtracts +0, which leaves every value as it was (-0 included).
+            const __m128 hi = _mm_load_ps(&r.vy);
+            const __m128 moves = _mm_cmpgt_ps(_mm_shuffle_ps(hi, hi, _MM_SHUFFLE(2, 2, 2, 2)), zero);
+            const __m128 d = _mm_and_ps(moves, _mm_load_ps(pending[e].d));
             // (px, py, pz, vx) -= (dx, dy, dz, dx); (vy, vz, ...) -= (dy, dz, 0, 0)
             _mm_store_ps(&r.px, _mm_sub_ps(_mm_load_ps(&r.px), _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 2, 1, 0))));
-            _mm_store_ps(&r.vy, _mm_sub_ps(_mm_load_ps(&r.vy), _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 3, 2, 1))));
+            _mm_store_ps(&r.vy, _mm_sub_ps(hi, _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 3, 2, 1))));
         }
         for (int h = 0; h < kQuads; ++h) {
             const Quad& q = quad[h];
