@@ -158,8 +158,8 @@ void LatticeSlime::RebuildConstraintSchedule() {
             for (int s = conStart_[p]; s < conStart_[p + 1]; ++s) lastGroup[slots_[s].j] = g;
         }
     }
-    // Each group's slots laid out round by round, lane by lane, padded, so the pass reads
-    // them in order.
+    // Each group's slots laid out round by round, four lanes at a time and already split by
+    // field, padded, so the pass reads them in order with no shuffling.
     stream_.clear();
     streamStart_.clear();
     groupRounds_.clear();
@@ -172,9 +172,17 @@ void LatticeSlime::RebuildConstraintSchedule() {
         streamStart_.push_back(static_cast<int>(stream_.size()));
         groupRounds_.push_back(rounds);
         for (int k = 0; k < rounds; ++k)
-            for (int l = 0; l < kLanes; ++l) {
-                const int i = lane[l];
-                stream_.push_back(i >= 0 && k < conStart_[i + 1] - conStart_[i] ? slots_[conStart_[i] + k] : pad);
+            for (int h = 0; h < kLanes; h += 4) {
+                QuadSlots q{};
+                for (int l = 0; l < 4; ++l) {
+                    const int i = lane[h + l];
+                    const Slot& s = i >= 0 && k < conStart_[i + 1] - conStart_[i] ? slots_[conStart_[i] + k] : pad;
+                    q.j[l] = s.j;
+                    q.restDistance[l] = s.restDistance;
+                    q.strength[l] = s.strength;
+                    q.active[l] = s.active;
+                }
+                stream_.push_back(q);
             }
     }
 }
@@ -511,7 +519,7 @@ void LatticeSlime::ConstraintPass() {
         const int* lane = &groups_[g * kLanes];
         Quad quad[kQuads];
         const int rounds = groupRounds_[g];
-        const Slot* stream = stream_.data() + streamStart_[g];
+        const QuadSlots* stream = stream_.data() + streamStart_[g];
         for (int h = 0; h < kQuads; ++h) {
             Quad& q = quad[h];
             for (int l = 0; l < 4; ++l) q.point[l] = lane[4 * h + l] < 0 ? n : lane[4 * h + l];
@@ -530,13 +538,10 @@ void LatticeSlime::ConstraintPass() {
             // The quads of a group are independent: their chains overlap in the CPU.
             for (int h = 0; h < kQuads; ++h) {
                 Quad& q = quad[h];
-                const Slot* row = stream + k * kLanes + 4 * h;
-                __m128 sj = _mm_load_ps(reinterpret_cast<const float*>(row));
-                __m128 rest = _mm_load_ps(reinterpret_cast<const float*>(row + 1));
-                __m128 st = _mm_load_ps(reinterpret_cast<const float*>(row + 2));
-                __m128 act = _mm_load_ps(reinterpret_cast<const float*>(row + 3));
-                _MM_TRANSPOSE4_PS(sj, rest, st, act);
-                const int js[4] = {row[0].j, row[1].j, row[2].j, row[3].j};
+                const QuadSlots& row = stream[k * kQuads + h];
+                const __m128 rest = _mm_load_ps(row.restDistance), st = _mm_load_ps(row.strength);
+                const __m128 act = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(row.active)));
+                const int* js = row.j;
                 __m128 jx = _mm_load_ps(&rec[js[0]].px), jy = _mm_load_ps(&rec[js[1]].px);
                 __m128 jz = _mm_load_ps(&rec[js[2]].px), jw = _mm_load_ps(&rec[js[3]].px);
                 _MM_TRANSPOSE4_PS(jx, jy, jz, jw);

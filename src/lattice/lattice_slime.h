@@ -126,7 +126,8 @@ private:
     // result is that of the plain order while the lanes' chains overlap in the CPU.
     static constexpr int kLanes = 8;
     std::vector<int> groups_;  // kLanes entries per group, -1 for an empty lane
-    std::vector<Slot> stream_;  // per group: its rounds of kLanes slots, padded
+    struct alignas(16) QuadSlots { int j[4]; float restDistance[4]; float strength[4]; int active[4]; };
+    std::vector<QuadSlots> stream_;  // per group: its rounds of kLanes slots, padded
     std::vector<int> streamStart_, groupRounds_;
     // Position and velocity of a point side by side for the constraint pass, and whether it
     // may move; one entry more than there are points, the sink.
