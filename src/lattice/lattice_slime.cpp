@@ -553,13 +553,17 @@ void LatticeSlime::ConstraintPass() {
                 dx = _mm_and_ps(apart, _mm_mul_ps(dx, f));
                 dy = _mm_and_ps(apart, _mm_mul_ps(dy, f));
                 dz = _mm_and_ps(apart, _mm_mul_ps(dz, f));
-                const __m128 own = _mm_and_ps(q.movable, act);
-                q.vx = Select(own, _mm_add_ps(q.vx, dx), q.vx);
-                q.vy = Select(own, _mm_add_ps(q.vy, dy), q.vy);
-                q.vz = Select(own, _mm_add_ps(q.vz, dz), q.vz);
-                q.px = Select(own, _mm_add_ps(q.px, dx), q.px);
-                q.py = Select(own, _mm_add_ps(q.py, dy), q.py);
-                q.pz = Select(own, _mm_add_ps(q.pz, dz), q.pz);
+                // a - (-d) is a + d bit for bit, and a - (+0) leaves a as it is (-0 included),
+                // so masking -d keeps fixed and idle lanes unchanged without a blend.
+                const __m128 own = _mm_and_ps(q.movable, act), sign = _mm_set1_ps(-0.0f);
+                const __m128 nx = _mm_and_ps(own, _mm_xor_ps(dx, sign)), ny = _mm_and_ps(own, _mm_xor_ps(dy, sign)),
+                             nz = _mm_and_ps(own, _mm_xor_ps(dz, sign));
+                q.vx = _mm_sub_ps(q.vx, nx);
+                q.vy = _mm_sub_ps(q.vy, ny);
+                q.vz = _mm_sub_ps(q.vz, nz);
+                q.px = _mm_sub_ps(q.px, nx);
+                q.py = _mm_sub_ps(q.py, ny);
+                q.pz = _mm_sub_ps(q.pz, nz);
                 // The other ends are written when the group is done: no lane of the group
                 // reads them again, and gathers that never wait on this group's stores can
                 // run ahead while its chains finish.
