@@ -210,20 +210,22 @@ void SetScreenSize(int width, int height) {
 float fixedFrameTime() { return World().fixedFrameTime; }
 void SetPaused(bool paused) { World().paused = paused; }
 
-void ForEachObject(const std::function<void(GameObject&)>& fn) {
-    // Roots first, each followed by its subtree, so dumps read like the scene file.
-    std::vector<GameObject*> stack;
-    for (auto& go : World().objects) {
-        if (go->transform()->parent() || !go->alive()) continue;
-        stack.push_back(go.get());
-        while (!stack.empty()) {
-            GameObject* at = stack.back();
-            stack.pop_back();
-            fn(*at);
-            auto& ch = at->transform()->children();
-            for (auto it = ch.rbegin(); it != ch.rend(); ++it)
-                if ((*it)->gameObject()->alive()) stack.push_back((*it)->gameObject());
-        }
+namespace {
+// Recursion instead of an explicit stack: no scratch to allocate, and a callback may itself
+// walk the objects (Camera::main inside a draw pass).
+void VisitTree(GameObject& go, FunctionRef<void(GameObject&)> fn) {
+    fn(go);
+    const auto& children = go.transform()->children();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->gameObject()->alive()) VisitTree(*children[i]->gameObject(), fn);
+}
+}  // namespace
+
+void ForEachObject(FunctionRef<void(GameObject&)> fn) {
+    auto& objects = World().objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        GameObject& go = *objects[i];
+        if (!go.transform()->parent() && go.alive()) VisitTree(go, fn);
     }
 }
 

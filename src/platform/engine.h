@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/function_ref.h"
 #include "platform/input.h"
 #include "platform/store.h"
 
@@ -41,8 +42,9 @@ void SetScreenSize(int width, int height);
 float fixedFrameTime();
 /// Pauses game time (window hidden); real time still runs.
 void SetPaused(bool paused);
-/// Visits every live object, roots first then children, in creation order.
-void ForEachObject(const std::function<void(GameObject&)>& fn);
+/// Visits every live object: each root in creation order, followed by its subtree.
+/// Allocates nothing, so per-frame code (ray casts, drawing) may use it.
+void ForEachObject(FunctionRef<void(GameObject&)> fn);
 }  // namespace Engine
 
 }  // namespace gloop

@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/object.h"
+#include "platform/physics.h"
 #include "platform/routine.h"
 
 namespace gloop {
@@ -14,13 +15,24 @@ namespace {
 class Busy : public Behaviour {
 public:
     int ticks = 0;
-    void Update() override { ++ticks; }
+    int hits = 0;
+    void Update() override {
+        ++ticks;
+        // What a touch driver does every frame: find the camera, cast into the colliders.
+        RaycastHit hit;
+        if (Camera::main() && Physics::Raycast(Camera::main()->ScreenPointToRay({360, 640, 0}), hit)) ++hits;
+    }
     void LateUpdate() override { ++ticks; }
 };
 
 using FrameAllocTest = test::EngineTest;
 
-TEST_F(FrameAllocTest, SteadyFramesWithTouchesAndRoutinesAllocateNothing) {
+TEST_F(FrameAllocTest, SteadyFramesWithTouchesRoutinesAndRayCastsAllocateNothing) {
+    GameObject* cam = GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform()->localPosition = {0, 0, -10};
+    cam->AddComponent<Camera>();
+    GameObject::Create("Box")->AddComponent<BoxCollider>();
     for (int i = 0; i < 20; ++i) {
         GameObject* go = GameObject::Create("Obj");
         auto* b = go->AddComponent<Busy>();
@@ -36,6 +48,7 @@ TEST_F(FrameAllocTest, SteadyFramesWithTouchesAndRoutinesAllocateNothing) {
     test::AllocationScope scope;
     for (int i = 0; i < 60; ++i) Engine::Frame(input);
     EXPECT_EQ(scope.count(), 0u);
+    EXPECT_GT(static_cast<Busy*>(GameObject::Find("Obj")->GetComponent<Busy>())->hits, 0);
 }
 
 }  // namespace
