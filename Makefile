@@ -6,8 +6,9 @@ JOBS ?= $(shell nproc)
 
 all: build
 
+# xvfb too: the widget screenshot test in the suite draws in a real window under Xvfb.
 deps:
-	@tools/install_deps.sh native
+	@tools/install_deps.sh native window
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
