@@ -198,7 +198,13 @@ int LatticeSlime::FingerSampleCount(float movement) {
 }
 
 // One sample on one point. Reads only prevPos and writes only point i, so the order in which
-// points and fingers' samples are visited within one finger does not change the result.
+// points are visited within one finger does not change the result.
+//
+//   down now  down before   what the points under the sample do
+//   yes       no            pressed (the first frame; GameManager also sets the volume to 1)
+//   yes       yes           pressed and dragged by the frame's movement
+//   no        yes           released: stickiness pull and poke kick, positions kept
+//   no        no            pressed (a finger the package lists without either flag)
 // The sample's weight on a point at p, or 0 when the point is out of its reach.
 static inline float ReachWeight(const LatticeSlime& s, Vector3 p, Vector3 f) {
     const float dx = p.x - f.x, dy = p.y - f.y;
