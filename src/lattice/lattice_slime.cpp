@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "util/game_utils.h"
 
 #if defined(__SSE2__) && !defined(GLOOP_LATTICE_SCALAR)
 #include <emmintrin.h>
@@ -666,8 +667,8 @@ void LatticeSlime::ConstraintPass() {
 }
 
 void LatticeSlime::EasePhysicsSpeed(float dt) {
-    // 1 - 0.2^(60 dt): closes 20 % of the gap per frame at the reference rate of 60 fps.
-    const float f = 1.0f - std::pow(1.0f - 0.8f, 60.0f * dt);
+    // Keeps 80 % of the gap per frame at the reference rate of 60 fps, at any frame rate.
+    const float f = GameUtils::LerpTimeFactor(0.8f, -1.0f, dt);
     currentPhysicsSpeed = physicsSpeed + (currentPhysicsSpeed - physicsSpeed) * f;
 }
 

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 
 #include <nlohmann/json.hpp>
 
+#include "common/alloc_counter.h"
 #include "common/engine_fixture.h"
 #include "lattice/register.h"
 #include "lattice/texture_readable.h"
@@ -21,20 +20,6 @@
 #include "platform/ui/register.h"
 #include "platform/ui/widgets.h"
 
-// A counting allocator around single frames; malloc and free pair up on their own.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<int> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace gloop {
 namespace {
@@ -165,12 +150,10 @@ TEST_F(GameManagerTest, FrameAllocatesNothingOnceTheFingerListHasRoom) {
     two.touches[0].position = Screen(-0.5f, 0.3f);
     two.touches[1].position = Screen(2, 0);
     Engine::Frame(two);
-    gAllocations = 0;
-    gCounting = true;
+    test::AllocationScope scope;
     gm->Update();
     gm->Update();
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(scope.count(), 0u);
     EXPECT_GT(gm->FixedCount(), 160);
 }
 
