@@ -76,20 +76,24 @@ Vector3 Transform::InverseTransformVector(Vector3 v) const { return worldToLocal
 
 Transform* Transform::Find(const std::string& path) const {
     const Transform* at = this;
+    bool walked = false;
     size_t start = 0;
-    while (at && start <= path.size()) {
+    while (at && start < path.size()) {
         size_t slash = path.find('/', start);
-        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!part.empty()) {
-            const Transform* found = nullptr;
-            for (Transform* c : at->children_)
-                if (c->gameObject()->alive() && c->gameObject()->name == part) { found = c; break; }
-            at = found;
-        }
-        if (slash == std::string::npos) break;
+        if (slash == std::string::npos) slash = path.size();
+        const std::string part = path.substr(start, slash - start);
         start = slash + 1;
+        if (part.empty()) continue;  // "a//b" and a trailing "/" name no extra level
+        const Transform* found = nullptr;
+        for (Transform* c : at->children_)
+            if (c->gameObject()->alive() && c->gameObject()->name == part) {
+                found = c;
+                break;
+            }
+        at = found;
+        walked = true;
     }
-    return const_cast<Transform*>(at == this && !path.empty() ? nullptr : at);
+    return walked ? const_cast<Transform*>(at) : nullptr;
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
