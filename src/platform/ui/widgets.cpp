@@ -80,7 +80,7 @@ Vector2 Graphic::GetSize() const {
     return rt ? rt->sizeDelta : Vector2{};
 }
 
-bool Graphic::shown() const { return enabled() && gameObject() && gameObject()->activeInHierarchy(); }
+bool Graphic::shown() const { return isActiveAndEnabled(); }
 
 void Graphic::ReadFields(const Fields& f) {
     f.Get("color", color);
@@ -238,7 +238,7 @@ void Button::ReadFields(const Fields& f) {
 }
 
 void Button::DumpFields(DumpWriter& out) const {
-    out.Set("shown", enabled() && gameObject()->activeInHierarchy());
+    out.Set("shown", isActiveAndEnabled());
     out.Set("interactable", IsInteractable());
 }
 
@@ -260,7 +260,7 @@ void FadeGroup::ReadFields(const Fields& f) {
 }
 
 void FadeGroup::DumpFields(DumpWriter& out) const {
-    out.Set("shown", enabled() && gameObject()->activeInHierarchy());
+    out.Set("shown", isActiveAndEnabled());
     out.Set("alpha", alpha);
     out.Set("interactable", interactable);
 }
@@ -500,7 +500,7 @@ void ScrollView::ReadFields(const Fields& f) {
 }
 
 void ScrollView::DumpFields(DumpWriter& out) const {
-    out.Set("shown", enabled() && gameObject()->activeInHierarchy());
+    out.Set("shown", isActiveAndEnabled());
     if (GameObject* c = contentObject()) {
         Vector3 p = c->transform()->localPosition;
         out.Set("contentPosition", Vector2{p.x, p.y});
