@@ -141,7 +141,7 @@ void Painter::Update() {
         } else {
             dragStart = kNoDrag;
         }
-        if (isGradientGame) brush.hardness = startHardness;
+        ResetHardness();
     }
 
     if (Input::GetMouseButton(0)) {
