@@ -1,6 +1,7 @@
 #include "paint/painter.h"
 
 #include <cmath>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -41,7 +42,7 @@ const Vector2 kNoDrag{0, 0};
 
 const char* PaintToolName(PaintTool tool) {
     int n = static_cast<int>(tool);
-    return n >= 0 && n < 5 ? kToolNames[n] : "None";
+    return n >= 0 && n < static_cast<int>(std::size(kToolNames)) ? kToolNames[n] : "None";
 }
 
 void Painter::ReadFields(const Fields& f) {
