@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/cloth.h"
@@ -329,9 +330,10 @@ struct GlRenderer::Impl {
         float tw = static_cast<float>(tex.width()), th = static_cast<float>(tex.height());
         float u0 = sprite->rect.x / tw, v0 = sprite->rect.y / th;
         float u1 = (sprite->rect.x + sprite->rect.width) / tw, v1 = (sprite->rect.y + sprite->rect.height) / th;
-        std::vector<Vector3> verts{{x0, y0, 0}, {x0 + w, y0, 0}, {x0 + w, y0 + h, 0}, {x0, y0 + h, 0}};
-        if (m.vertices != verts) {
-            m.vertices = verts;
+        // Compared in place: the quad is looked at every frame and rebuilt only when it moves.
+        const Vector3 corners[4] = {{x0, y0, 0}, {x0 + w, y0, 0}, {x0 + w, y0 + h, 0}, {x0, y0 + h, 0}};
+        if (!std::equal(m.vertices.begin(), m.vertices.end(), std::begin(corners), std::end(corners))) {
+            m.vertices.assign(std::begin(corners), std::end(corners));
             m.normals.assign(4, Vector3{0, 0, -1});
             m.uv = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
             m.triangles = {0, 1, 2, 0, 2, 3};
