@@ -47,9 +47,10 @@ bool ClipsChildren(const GameObject* object) {
 Node RootNode(const UiCanvas* canvas) {
     Node n;
     n.object = canvas->gameObject();
-    n.canvas = canvas;
     Vector2 size = canvas->size();
     float s = canvas->scaleFactor();
+    // Carried down the walk: the scale is a log-space blend, too dear to redo per widget.
+    n.screenScale = s;
     n.local = {0, 0, size.x, size.y};
     n.canvasRect = n.local;
     n.screenRect = {0, 0, size.x * s, size.y * s};
@@ -81,7 +82,7 @@ Node ChildNode(const Node& parent, GameObject* child) {
                            pivotPos.y - t->localScale.y * pivotPos.y};
     n.toCanvas = parent.toCanvas.After(scaleAboutPivot);
     n.canvasRect = n.toCanvas.Apply(n.local);
-    float s = parent.canvas->scaleFactor();
+    const float s = parent.screenScale;
     n.screenRect = {n.canvasRect.x * s, n.canvasRect.y * s, n.canvasRect.width * s, n.canvasRect.height * s};
     n.pixelsPerUnit = std::fabs(n.toCanvas.sy) * s;
     if (ClipsChildren(parent.object)) {

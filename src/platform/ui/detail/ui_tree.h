@@ -27,7 +27,7 @@ struct Affine {
 
 struct Node {
     GameObject* object = nullptr;
-    const UiCanvas* canvas = nullptr;
+    float screenScale = 1;  ///< screen pixels per canvas reference unit, the canvas's scaleFactor
     Rect local;           ///< own rect in the frame its children are laid out in
     Affine toCanvas;      ///< that frame to canvas reference units
     Rect canvasRect;      ///< own rect in canvas reference units
