@@ -207,13 +207,38 @@ int LatticeSlime::FingerSampleCount(float movement) {
 //   no        yes           released: stickiness pull and poke kick, positions kept
 //   no        no            pressed (a finger the package lists without either flag)
 // The sample's weight on a point at p, or 0 when the point is out of its reach.
-static inline float ReachWeight(const LatticeSlime& s, Vector3 p, Vector3 f) {
+// The logistic's exponent for a point at p; false when the point is out of reach.
+static inline bool ReachExponent(const LatticeSlime& s, Vector3 p, Vector3 f, float& a) {
     const float dx = p.x - f.x, dy = p.y - f.y;
     const float q = (dx * dx + dy * dy) / (s.fingerRadius * s.fingerRadius);
-    if (q > 1) return 0;
+    if (q > 1) return false;
+    a = -9.0f * ((1.0f - std::sqrt(q)) * (s.fingerStrength + 1.0f) - 0.5f);
+    return true;
+}
+
+// The weight is at most 0.25 exactly when e^a >= 3 (a >= ln 3 = 1.0986). Exponents well
+// clear of that settle the test without the exponential: e^1.1 = 3.004 gives a weight
+// below 0.2498 and e^1.09 = 2.974 one above 0.2516, far more than rounding can move.
+constexpr float kSurelyOut = 1.1f, kSurelyIn = 1.09f;
+
+static inline float WeightOf(float a) {
+    if (a > kSurelyOut) return 0;
     // Logistic fall-off: near 1 at the centre, 0.25 at about 0.81 R with fingerStrength 1.
-    const float w = 1.0f / (1.0f + std::exp(-9.0f * ((1.0f - std::sqrt(q)) * (s.fingerStrength + 1.0f) - 0.5f)));
+    const float w = 1.0f / (1.0f + std::exp(a));
     return w <= 0.25f ? 0.0f : w;
+}
+
+static inline float ReachWeight(const LatticeSlime& s, Vector3 p, Vector3 f) {
+    float a;
+    return ReachExponent(s, p, f, a) ? WeightOf(a) : 0.0f;
+}
+
+// ReachWeight(s, p, f) != 0, mostly without the exponential.
+static inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
+    float a;
+    if (!ReachExponent(s, p, f, a)) return false;
+    if (a < kSurelyIn) return true;
+    return WeightOf(a) != 0;
 }
 
 static inline void TouchPoint(LatticeSlime& s, bool release, int i, Vector3 p, Vector3 f, Vector3 delta,
@@ -384,7 +409,8 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
                 const int i = x + y * xmax;
                 if (release || last) {
                     TouchPoint(*this, release, i, prev[i], f[s], delta, prev, next);
-                } else if (fixes && ReachWeight(*this, prev[i], f[s]) != 0) {
+                } else if (fixes && !vecData[i].isCurrentlyFixed && InReach(*this, prev[i], f[s])) {
+                    // A point already fixed stays fixed whatever this sample finds.
                     vecData[i].isCurrentlyFixed = true;
                 }
             }
