@@ -136,18 +136,24 @@ void WalkFrom(const Node& node, const std::function<void(const Node&)>& visit) {
     WalkChildren(node, visit);
 }
 
+namespace {
+
+// The placement of `t`, laid out from `root` (an ancestor or t itself) down. Recursion
+// rather than a list of the ancestors: buttons ask for their node every frame.
+Node NodeBelow(const Transform* t, const Transform* root) {
+    if (t == root) return RootNode(root->gameObject()->GetComponent<UiCanvas>());
+    return ChildNode(NodeBelow(t->parent(), root), t->gameObject());
+}
+
+}  // namespace
+
 bool NodeOf(const GameObject* object, Node& out) {
     if (!object) return false;
-    std::vector<GameObject*> chain;  // object up to the outermost canvas
-    size_t canvasAt = SIZE_MAX;
-    for (const Transform* t = object->transform(); t; t = t->parent()) {
-        chain.push_back(t->gameObject());
-        if (t->gameObject()->GetComponent<UiCanvas>()) canvasAt = chain.size() - 1;
-    }
-    if (canvasAt == SIZE_MAX) return false;
-    Node n = RootNode(chain[canvasAt]->GetComponent<UiCanvas>());
-    for (size_t i = canvasAt; i-- > 0;) n = ChildNode(n, chain[i]);
-    out = n;
+    const Transform* root = nullptr;  // the outermost canvas
+    for (const Transform* t = object->transform(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<UiCanvas>()) root = t;
+    if (!root) return false;
+    out = NodeBelow(object->transform(), root);
     return true;
 }
 
