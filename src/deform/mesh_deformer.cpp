@@ -523,15 +523,18 @@ void MeshDeformer::Bubbles() {
 }
 
 void MeshDeformer::AddVelocityForNeighbors(int vertexIndex, Vector3 v) {
-    if (vertexIndex < 0 || vertexIndex >= vertexCount()) return;
-    for (int k = ring1Start_[vertexIndex], e = ring1Start_[vertexIndex + 1]; k < e; ++k)
-        if (IsFree(ring1Index_[k])) vertexVelocities[ring1Index_[k]] += v;
+    AddVelocityToRing(ring1Start_, ring1Index_, vertexIndex, v);
 }
 
 void MeshDeformer::AddVelocityForNeighbors_2(int vertexIndex, Vector3 v) {
+    AddVelocityToRing(ring2Start_, ring2Index_, vertexIndex, v);
+}
+
+void MeshDeformer::AddVelocityToRing(const std::vector<int>& start, const std::vector<int>& index, int vertexIndex,
+                                     Vector3 v) {
     if (vertexIndex < 0 || vertexIndex >= vertexCount()) return;
-    for (int k = ring2Start_[vertexIndex], e = ring2Start_[vertexIndex + 1]; k < e; ++k)
-        if (IsFree(ring2Index_[k])) vertexVelocities[ring2Index_[k]] += v;
+    for (int k = start[vertexIndex], e = start[vertexIndex + 1]; k < e; ++k)
+        if (IsFree(index[k])) vertexVelocities[index[k]] += v;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -119,6 +119,7 @@ private:
     void StartClickWave(int vertex);
     void MeasureWaveDistances(Vector3 centreWorld);
     void BuildRingTables();
+    void AddVelocityToRing(const std::vector<int>& start, const std::vector<int>& index, int vertexIndex, Vector3 v);
     void IntegrateRange(int begin, int end, bool checkBorder, const StepFactors& k);
     void ReleaseVertex(int i) {
         fingerDelta[i] = Vector3{};
