@@ -322,7 +322,6 @@ void MeshDeformer::Update() {
     if (a && a->isFingerUpForce) FingerUpUpdate();
     FixFingerId();
     std::fill(isVertexUnderFinger.begin(), isVertexUnderFinger.end(), 0);
-    a = adds.get();
     if (!a) return;
     if (a->isClickWave) {
         a->timerDuration -= Time::deltaTime();
@@ -345,11 +344,11 @@ void MeshDeformer::FingerUpUpdate() {
 
 void MeshDeformer::FixFingerId() {
     CollectTouchingFingers();
+    AdditionalSettings* a = adds.get();
     const int n = vertexCount();
     for (int i = 0; i < n; ++i) {
         if (isVertexUnderFinger[i] || fingerId[i] == -1 || FingerTouching(fingerId[i])) continue;
         fingerId[i] = -1;  // the anchor stays: a new capture jumps back to it
-        AdditionalSettings* a = adds.get();
         if (a && a->isClickWave && !a->isWave) StartClickWave(i);
     }
 }
