@@ -61,6 +61,13 @@ void FitLength(std::vector<T>& v, size_t n, T pad, const std::string& what, cons
     v.resize(n, pad);
 }
 
+// A stored cloth maximum distance of 0 pins the vertex.
+std::shared_ptr<BoolArray> BorderOf(const std::vector<float>& maxDistance) {
+    auto border = std::make_shared<BoolArray>(maxDistance.size());
+    for (size_t i = 0; i < maxDistance.size(); ++i) (*border)[i] = maxDistance[i] == 0;
+    return border;
+}
+
 }  // namespace
 
 MeshSettings ReadMeshSettings(const json& data, const std::string& where) {
@@ -87,8 +94,7 @@ MeshSettings ReadMeshSettings(const json& data, const std::string& where) {
     } else {
         m.cloth_collisionSphereDistance.resize(m.cloth_maxDistance.size(), 0.0f);
     }
-    m.isVertexBorder = std::make_shared<BoolArray>(m.cloth_maxDistance.size());
-    for (size_t i = 0; i < m.cloth_maxDistance.size(); ++i) (*m.isVertexBorder)[i] = m.cloth_maxDistance[i] == 0;
+    m.isVertexBorder = BorderOf(m.cloth_maxDistance);
     return m;
 }
 
@@ -208,13 +214,11 @@ void SlimeSettings::SaveClothSettings() {
     m.csc = c->coefficients;
     m.cloth_maxDistance.resize(m.csc.size());
     m.cloth_collisionSphereDistance.resize(m.csc.size());
-    auto border = std::make_shared<BoolArray>(m.csc.size());
     for (size_t i = 0; i < m.csc.size(); ++i) {
         m.cloth_maxDistance[i] = m.csc[i].maxDistance;
         m.cloth_collisionSphereDistance[i] = m.csc[i].collisionSphereDistance;
-        (*border)[i] = m.csc[i].maxDistance == 0;
     }
-    m.isVertexBorder = std::move(border);
+    m.isVertexBorder = BorderOf(m.cloth_maxDistance);
     BoxCollider* box = c->GetComponent<BoxCollider>();
     if (!box) {
         Log::Error("Box Collider Is NULL");
