@@ -3,31 +3,31 @@
 
 namespace gloop {
 
-bool Material::HasProperty(const std::string& prop) const {
-    return colors.count(prop) != 0 || floats.count(prop) != 0 || textures.count(prop) != 0;
+bool Material::HasProperty(std::string_view prop) const {
+    return colors.find(prop) != colors.end() || floats.find(prop) != floats.end() || textures.find(prop) != textures.end();
 }
 
-Color Material::GetColor(const std::string& prop) const {
+Color Material::GetColor(std::string_view prop) const {
     auto it = colors.find(prop);
     return it != colors.end() ? it->second : Color::clear();
 }
 
-float Material::GetFloat(const std::string& prop) const {
+float Material::GetFloat(std::string_view prop) const {
     auto it = floats.find(prop);
     return it != floats.end() ? it->second : 0.0f;
 }
 
-std::shared_ptr<Texture2D> Material::GetTexture(const std::string& prop) const {
+std::shared_ptr<Texture2D> Material::GetTexture(std::string_view prop) const {
     auto it = textures.find(prop);
     return it != textures.end() ? it->second.texture : nullptr;
 }
 
-Vector2 Material::GetTextureOffset(const std::string& prop) const {
+Vector2 Material::GetTextureOffset(std::string_view prop) const {
     auto it = textures.find(prop);
     return it != textures.end() ? it->second.offset : Vector2{0, 0};
 }
 
-Vector2 Material::GetTextureScale(const std::string& prop) const {
+Vector2 Material::GetTextureScale(std::string_view prop) const {
     auto it = textures.find(prop);
     return it != textures.end() ? it->second.scale : Vector2{1, 1};
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "platform/math.h"
 #include "platform/texture.h"
@@ -28,22 +29,24 @@ public:
     int renderQueue = -1;
     int effectiveRenderQueue() const { return renderQueue < 0 ? 2000 : renderQueue; }
 
-    bool HasProperty(const std::string& prop) const;
+    // Reads take views and the maps compare transparently, so a lookup by a literal builds no
+    // std::string: the renderer asks for a dozen properties per draw, every frame.
+    bool HasProperty(std::string_view prop) const;
     void SetColor(const std::string& prop, const Color& c) { colors[prop] = c; }
-    Color GetColor(const std::string& prop) const;
+    Color GetColor(std::string_view prop) const;
     void SetFloat(const std::string& prop, float v) { floats[prop] = v; }
-    float GetFloat(const std::string& prop) const;
+    float GetFloat(std::string_view prop) const;
     void SetInt(const std::string& prop, int v) { floats[prop] = static_cast<float>(v); }
-    int GetInt(const std::string& prop) const { return static_cast<int>(GetFloat(prop)); }
+    int GetInt(std::string_view prop) const { return static_cast<int>(GetFloat(prop)); }
     void SetTexture(const std::string& prop, std::shared_ptr<Texture2D> tex) { textures[prop].texture = std::move(tex); }
-    std::shared_ptr<Texture2D> GetTexture(const std::string& prop) const;
+    std::shared_ptr<Texture2D> GetTexture(std::string_view prop) const;
     void SetTextureOffset(const std::string& prop, Vector2 o) { textures[prop].offset = o; }
-    Vector2 GetTextureOffset(const std::string& prop) const;
+    Vector2 GetTextureOffset(std::string_view prop) const;
     void SetTextureScale(const std::string& prop, Vector2 s) { textures[prop].scale = s; }
-    Vector2 GetTextureScale(const std::string& prop) const;
+    Vector2 GetTextureScale(std::string_view prop) const;
     void EnableKeyword(const std::string& k) { keywords.insert(k); }
     void DisableKeyword(const std::string& k) { keywords.erase(k); }
-    bool IsKeywordEnabled(const std::string& k) const { return keywords.count(k) != 0; }
+    bool IsKeywordEnabled(std::string_view k) const { return keywords.find(k) != keywords.end(); }
 
     /// "_Color" and "_MainTex", the names most callers mean.
     Color color() const { return GetColor("_Color"); }
@@ -54,10 +57,10 @@ public:
     /// A private copy named "<name> (Instance)".
     std::shared_ptr<Material> Instance() const;
 
-    std::map<std::string, Color> colors;
-    std::map<std::string, float> floats;
-    std::map<std::string, TextureSlot> textures;
-    std::set<std::string> keywords;
+    std::map<std::string, Color, std::less<>> colors;
+    std::map<std::string, float, std::less<>> floats;
+    std::map<std::string, TextureSlot, std::less<>> textures;
+    std::set<std::string, std::less<>> keywords;
 };
 
 }  // namespace gloop

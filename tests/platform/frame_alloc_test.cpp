@@ -5,6 +5,7 @@
 #include "common/engine_fixture.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/material.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/routine.h"
@@ -49,6 +50,24 @@ TEST_F(FrameAllocTest, SteadyFramesWithTouchesRoutinesAndRayCastsAllocateNothing
     for (int i = 0; i < 60; ++i) Engine::Frame(input);
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_GT(static_cast<Busy*>(GameObject::Find("Obj")->GetComponent<Busy>())->hits, 0);
+}
+
+// The renderer reads a dozen properties per draw by literal name, some too long for the
+// small-string buffer ("_MetallicGlossMap", "_ALPHAPREMULTIPLY_ON").
+TEST(MaterialAlloc, ReadingPropertiesByLiteralNameAllocatesNothing) {
+    Material m;
+    m.SetFloat("_MetallicGlossMapStrength", 0.25f);
+    m.SetColor("_EmissionColorOfTheSurface", Color::white());
+    m.SetTexture("_DetailAlbedoMap", nullptr);
+    m.EnableKeyword("_ALPHAPREMULTIPLY_ON");
+    test::AllocationScope scope;
+    float sum = m.GetFloat("_MetallicGlossMapStrength") + m.GetColor("_EmissionColorOfTheSurface").r;
+    sum += m.GetTextureScale("_DetailAlbedoMap").x + m.GetTextureOffset("_DetailAlbedoMap").x;
+    const bool found = m.HasProperty("_MetallicGlossMapStrength") && !m.HasProperty("_NoSuchLongPropertyName") &&
+                       m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON") && !m.GetTexture("_DetailAlbedoMap");
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_FLOAT_EQ(sum, 2.25f);
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
