@@ -472,14 +472,13 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             glUniform4f(p.color, tint.r, tint.g, tint.b, tint.a);
 
             auto st = [&](GLint loc, const char* prop) {
-                Vector2 sc = m.textures.count(prop) ? m.GetTextureScale(prop) : Vector2{1, 1};
-                Vector2 of = m.textures.count(prop) ? m.GetTextureOffset(prop) : Vector2{0, 0};
+                const Vector2 sc = m.GetTextureScale(prop), of = m.GetTextureOffset(prop);
                 glUniform4f(loc, sc.x, sc.y, of.x, of.y);
             };
             st(p.mainST, "_MainTex");
             st(p.detailST, "_DetailAlbedoMap");
             auto bind = [&](int unit, const char* prop, GLuint fallback) {
-                std::shared_ptr<Texture2D> tex = m.textures.count(prop) ? m.GetTexture(prop) : nullptr;
+                std::shared_ptr<Texture2D> tex = m.GetTexture(prop);
                 glActiveTexture(GL_TEXTURE0 + unit);
                 GLuint id = s.Texture(tex, fallback, stats_);
                 glBindTexture(GL_TEXTURE_2D, id);
