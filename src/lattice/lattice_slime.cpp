@@ -543,73 +543,93 @@ void LatticeSlime::ConstraintPass() {
     Record* rec = records_.data();  // filled by the integration
     const __m128 vStrength = _mm_set1_ps(strength), vStretch = _mm_set1_ps(stretch), vTight = _mm_set1_ps(tight);
     const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    static_assert(kLanes == 8, "a group is two quads held in registers");
+    const __m128 sign = _mm_set1_ps(-0.0f);
     struct Quad {
         __m128 px, py, pz, vx, vy, vz, movable;
-        int point[4];
     };
-    constexpr int kQuads = kLanes / 4;
+    auto load = [&](Quad& q, const int* point) __attribute__((always_inline)) {
+        q.px = _mm_load_ps(&rec[point[0]].px), q.py = _mm_load_ps(&rec[point[1]].px);
+        q.pz = _mm_load_ps(&rec[point[2]].px), q.vx = _mm_load_ps(&rec[point[3]].px);
+        _MM_TRANSPOSE4_PS(q.px, q.py, q.pz, q.vx);
+        q.vy = _mm_load_ps(&rec[point[0]].vy), q.vz = _mm_load_ps(&rec[point[1]].vy);
+        q.movable = _mm_load_ps(&rec[point[2]].vy);
+        __m128 spare = _mm_load_ps(&rec[point[3]].vy);
+        _MM_TRANSPOSE4_PS(q.vy, q.vz, q.movable, spare);
+        q.movable = _mm_cmpgt_ps(q.movable, zero);
+    };
+    auto store = [&](const Quad& q, const int* point) __attribute__((always_inline)) {
+        __m128 a = q.px, b = q.py, c = q.pz, e = q.vx;
+        _MM_TRANSPOSE4_PS(a, b, c, e);
+        __m128 a2 = q.vy, b2 = q.vz, c2 = _mm_and_ps(q.movable, one), e2 = zero;
+        _MM_TRANSPOSE4_PS(a2, b2, c2, e2);
+        _mm_store_ps(&rec[point[0]].px, a), _mm_store_ps(&rec[point[0]].vy, a2);
+        _mm_store_ps(&rec[point[1]].px, b), _mm_store_ps(&rec[point[1]].vy, b2);
+        _mm_store_ps(&rec[point[2]].px, c), _mm_store_ps(&rec[point[2]].vy, c2);
+        _mm_store_ps(&rec[point[3]].px, e), _mm_store_ps(&rec[point[3]].vy, e2);
+    };
+    // One constraint for each of four lanes. Written out for both quads of a group so that
+    // the lanes' positions stay in registers from round to round.
+    auto step = [&](Quad& q, const QuadSlots& row, Pending* pending, int& done) __attribute__((always_inline)) {
+        const __m128 rest = _mm_load_ps(row.restDistance), st = _mm_load_ps(row.strength);
+        const __m128 act = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(row.active)));
+        const int j0 = row.j[0], j1 = row.j[1], j2 = row.j[2], j3 = row.j[3];
+        __m128 jx = _mm_load_ps(&rec[j0].px), jy = _mm_load_ps(&rec[j1].px);
+        __m128 jz = _mm_load_ps(&rec[j2].px), jw = _mm_load_ps(&rec[j3].px);
+        _MM_TRANSPOSE4_PS(jx, jy, jz, jw);
+        __m128 dx = _mm_sub_ps(jx, q.px), dy = _mm_sub_ps(jy, q.py), dz = _mm_sub_ps(jz, q.pz);
+        const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+        const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(st, vStrength), vStretch),
+                                    _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(rest, vTight), m)));
+        const __m128 apart = _mm_cmpgt_ps(m, zero);
+        dx = _mm_and_ps(apart, _mm_mul_ps(dx, f));
+        dy = _mm_and_ps(apart, _mm_mul_ps(dy, f));
+        dz = _mm_and_ps(apart, _mm_mul_ps(dz, f));
+        // a - (-d) is a + d bit for bit, and a - (+0) leaves a as it is (-0 included), so
+        // masking -d keeps fixed and idle lanes unchanged without a blend.
+        const __m128 own = _mm_and_ps(q.movable, act);
+        const __m128 nx = _mm_and_ps(own, _mm_xor_ps(dx, sign)), ny = _mm_and_ps(own, _mm_xor_ps(dy, sign)),
+                     nz = _mm_and_ps(own, _mm_xor_ps(dz, sign));
+        q.px = _mm_sub_ps(q.px, nx);
+        q.py = _mm_sub_ps(q.py, ny);
+        q.pz = _mm_sub_ps(q.pz, nz);
+        q.vx = _mm_sub_ps(q.vx, nx);
+        q.vy = _mm_sub_ps(q.vy, ny);
+        q.vz = _mm_sub_ps(q.vz, nz);
+        // The other ends are written when the group is done: no lane of the group reads them
+        // again, and gathers that never wait on this group's stores can run ahead while its
+        // chains finish.
+        __m128 d0 = dx, d1 = dy, d2 = dz, d3 = zero;
+        _MM_TRANSPOSE4_PS(d0, d1, d2, d3);
+        const int live = _mm_movemask_ps(act);
+        pending[done].j = j0;
+        _mm_store_ps(pending[done].d, d0);
+        done += live & 1;
+        pending[done].j = j1;
+        _mm_store_ps(pending[done].d, d1);
+        done += (live >> 1) & 1;
+        pending[done].j = j2;
+        _mm_store_ps(pending[done].d, d2);
+        done += (live >> 2) & 1;
+        pending[done].j = j3;
+        _mm_store_ps(pending[done].d, d3);
+        done += (live >> 3) & 1;
+    };
     for (size_t g = 0; g < groupCount; ++g) {
         const int* lane = &groups_[g * kLanes];
-        Quad quad[kQuads];
+        int point[kLanes];
+        for (int l = 0; l < kLanes; ++l) point[l] = lane[l] < 0 ? n : lane[l];
+        Quad q0, q1;
+        load(q0, point);
+        load(q1, point + 4);
         const int rounds = groupRounds_[g];
         const QuadSlots* stream = stream_.data() + streamStart_[g];
-        for (int h = 0; h < kQuads; ++h) {
-            Quad& q = quad[h];
-            for (int l = 0; l < 4; ++l) q.point[l] = lane[4 * h + l] < 0 ? n : lane[4 * h + l];
-            q.px = _mm_load_ps(&rec[q.point[0]].px), q.py = _mm_load_ps(&rec[q.point[1]].px);
-            q.pz = _mm_load_ps(&rec[q.point[2]].px), q.vx = _mm_load_ps(&rec[q.point[3]].px);
-            _MM_TRANSPOSE4_PS(q.px, q.py, q.pz, q.vx);
-            q.vy = _mm_load_ps(&rec[q.point[0]].vy), q.vz = _mm_load_ps(&rec[q.point[1]].vy);
-            q.movable = _mm_load_ps(&rec[q.point[2]].vy);
-            __m128 spare = _mm_load_ps(&rec[q.point[3]].vy);
-            _MM_TRANSPOSE4_PS(q.vy, q.vz, q.movable, spare);
-            q.movable = _mm_cmpgt_ps(q.movable, zero);
-        }
         Pending* pending = pending_.data();
         int done = 0;
         for (int k = 0; k < rounds; ++k) {
-            // The quads of a group are independent: their chains overlap in the CPU.
-            for (int h = 0; h < kQuads; ++h) {
-                Quad& q = quad[h];
-                const QuadSlots& row = stream[k * kQuads + h];
-                const __m128 rest = _mm_load_ps(row.restDistance), st = _mm_load_ps(row.strength);
-                const __m128 act = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(row.active)));
-                const int* js = row.j;
-                __m128 jx = _mm_load_ps(&rec[js[0]].px), jy = _mm_load_ps(&rec[js[1]].px);
-                __m128 jz = _mm_load_ps(&rec[js[2]].px), jw = _mm_load_ps(&rec[js[3]].px);
-                _MM_TRANSPOSE4_PS(jx, jy, jz, jw);
-                __m128 dx = _mm_sub_ps(jx, q.px), dy = _mm_sub_ps(jy, q.py), dz = _mm_sub_ps(jz, q.pz);
-                const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-                const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(st, vStrength), vStretch),
-                                            _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(rest, vTight), m)));
-                const __m128 apart = _mm_cmpgt_ps(m, zero);
-                dx = _mm_and_ps(apart, _mm_mul_ps(dx, f));
-                dy = _mm_and_ps(apart, _mm_mul_ps(dy, f));
-                dz = _mm_and_ps(apart, _mm_mul_ps(dz, f));
-                // a - (-d) is a + d bit for bit, and a - (+0) leaves a as it is (-0 included),
-                // so masking -d keeps fixed and idle lanes unchanged without a blend.
-                const __m128 own = _mm_and_ps(q.movable, act), sign = _mm_set1_ps(-0.0f);
-                const __m128 nx = _mm_and_ps(own, _mm_xor_ps(dx, sign)), ny = _mm_and_ps(own, _mm_xor_ps(dy, sign)),
-                             nz = _mm_and_ps(own, _mm_xor_ps(dz, sign));
-                q.vx = _mm_sub_ps(q.vx, nx);
-                q.vy = _mm_sub_ps(q.vy, ny);
-                q.vz = _mm_sub_ps(q.vz, nz);
-                q.px = _mm_sub_ps(q.px, nx);
-                q.py = _mm_sub_ps(q.py, ny);
-                q.pz = _mm_sub_ps(q.pz, nz);
-                // The other ends are written when the group is done: no lane of the group
-                // reads them again, and gathers that never wait on this group's stores can
-                // run ahead while its chains finish.
-                __m128 d0 = dx, d1 = dy, d2 = dz, d3 = zero;
-                _MM_TRANSPOSE4_PS(d0, d1, d2, d3);
-                const int live = _mm_movemask_ps(act);
-                const __m128 ds[4] = {d0, d1, d2, d3};
-                for (int l = 0; l < 4; ++l) {
-                    pending[done].j = js[l];
-                    _mm_store_ps(pending[done].d, ds[l]);
-                    done += (live >> l) & 1;
-                }
-            }
+            // The two quads are independent: their chains overlap in the CPU.
+            step(q0, stream[2 * k], pending, done);
+            step(q1, stream[2 * k + 1], pending, done);
         }
         for (int e = 0; e < done; ++e) {
             Record& r = rec[pending[e].j];
@@ -621,18 +641,8 @@ void LatticeSlime::ConstraintPass() {
             _mm_store_ps(&r.px, _mm_sub_ps(_mm_load_ps(&r.px), _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 2, 1, 0))));
             _mm_store_ps(&r.vy, _mm_sub_ps(hi, _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 3, 2, 1))));
         }
-        for (int h = 0; h < kQuads; ++h) {
-            const Quad& q = quad[h];
-            __m128 a = q.px, b = q.py, c = q.pz, e = q.vx;
-            _MM_TRANSPOSE4_PS(a, b, c, e);
-            __m128 a2 = q.vy, b2 = q.vz, c2 = _mm_and_ps(q.movable, one), e2 = zero;
-            _MM_TRANSPOSE4_PS(a2, b2, c2, e2);
-            const __m128 lo[4] = {a, b, c, e}, hi[4] = {a2, b2, c2, e2};
-            for (int l = 0; l < 4; ++l) {
-                _mm_store_ps(&rec[q.point[l]].px, lo[l]);
-                _mm_store_ps(&rec[q.point[l]].vy, hi[l]);
-            }
-        }
+        store(q0, point);
+        store(q1, point + 4);
     }
     for (int i = 0; i < n; ++i) {
         const Record& r = rec[i];
