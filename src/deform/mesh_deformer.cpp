@@ -163,7 +163,7 @@ void MeshDeformer::AddDeformingForce(Vector3 point, int finger) {
     const Vector3 p = self ? self->InverseTransformPoint(point) : point;
     frameDt_ = Time::deltaTime();
     const int n = vertexCount();
-    const int nb = isVertexBorder ? std::min(n, static_cast<int>(isVertexBorder->size())) : 0;
+    const int nb = BorderCount();
     const uint8_t* border = nb > 0 ? isVertexBorder->data() : nullptr;
     if (!is3d) {
         if (blocksDirty_) PrepareBlocks();
@@ -363,7 +363,7 @@ void MeshDeformer::LateUpdate() {
     factors_.kk = uniformScale * springForce * dt;
     factors_.kz = springForce * dt;
     const int n = vertexCount();
-    const int nb = isVertexBorder ? std::min(n, static_cast<int>(isVertexBorder->size())) : 0;
+    const int nb = BorderCount();
     const uint8_t* border = nb > 0 ? isVertexBorder->data() : nullptr;
     const uint8_t* under = isVertexUnderFinger.data();
     Vector3* pos = displacedVertices.data();

@@ -1,6 +1,7 @@
 // The spring-and-damper slime mesh that follows fingers and springs back, with its effects.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -97,6 +98,10 @@ public:
         return isVertexBorder && static_cast<size_t>(i) < isVertexBorder->size() && (*isVertexBorder)[i];
     }
     bool IsFree(int i) const { return !isVertexUnderFinger[i] && !IsBorder(i); }
+    /// Vertices below this index have an entry in isVertexBorder; the rest are not border.
+    int BorderCount() const {
+        return isVertexBorder ? std::min(vertexCount(), static_cast<int>(isVertexBorder->size())) : 0;
+    }
 
     void Awake() override;
     void Update() override;
