@@ -17,10 +17,8 @@ void Mesh::Clear() {
 }
 
 namespace {
-// Adds each triangle's unnormalised face normal to its corners: the cross product's length
-// is twice the triangle's area, which gives the area weighting for free.
-void AccumulateFaceNormals(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
-                           std::vector<Vector3>& normals) {
+void AccumulateIndexList(const std::vector<Vector3>& vertices, const std::vector<int>& indices,
+                         std::vector<Vector3>& normals) {
     const size_t n = vertices.size();
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         const int a = indices[t], b = indices[t + 1], c = indices[t + 2];
@@ -28,6 +26,8 @@ void AccumulateFaceNormals(const std::vector<Vector3>& vertices, const std::vect
         if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
             static_cast<size_t>(c) >= n)
             continue;
+        // The cross product's length is twice the triangle's area, which gives the area
+        // weighting for free.
         const Vector3 face = Vector3::Cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
         normals[a] += face;
         normals[b] += face;
@@ -36,12 +36,16 @@ void AccumulateFaceNormals(const std::vector<Vector3>& vertices, const std::vect
 }
 }  // namespace
 
+void AccumulateFaceNormals(const Mesh& mesh, const std::vector<Vector3>& positions, std::vector<Vector3>& normals) {
+    AccumulateIndexList(positions, mesh.triangles, normals);
+    for (const auto& sub : mesh.subMeshes) AccumulateIndexList(positions, sub, normals);
+}
+
 void Mesh::RecalculateNormals() {
     // resize keeps the capacity, so a mesh rewritten every frame allocates only once.
     normals.resize(vertices.size());
     for (Vector3& nrm : normals) nrm = Vector3::zero();
-    AccumulateFaceNormals(vertices, triangles, normals);
-    for (const auto& sub : subMeshes) AccumulateFaceNormals(vertices, sub, normals);
+    AccumulateFaceNormals(*this, vertices, normals);
     for (Vector3& nrm : normals) {
         const float m = nrm.magnitude();
         nrm = m > 0 ? nrm / m : Vector3::zero();

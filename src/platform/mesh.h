@@ -48,4 +48,9 @@ public:
     uint64_t attributesVersion = 1;
 };
 
+/// Adds every triangle's unnormalised face normal, taken over `positions` (one per vertex,
+/// e.g. a cloth's), to its corners in `normals` (sized like `positions`); triangles with an
+/// index outside `positions` are skipped.
+void AccumulateFaceNormals(const Mesh& mesh, const std::vector<Vector3>& positions, std::vector<Vector3>& normals);
+
 }  // namespace gloop

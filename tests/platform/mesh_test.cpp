@@ -44,6 +44,20 @@ TEST(Mesh, RecalculateNormalsReusesItsBufferAndSkipsBadIndices) {
     EXPECT_EQ(loose.normals[0], Vector3::zero());  // no triangle, no direction
 }
 
+// The renderer shades a cloth's positions with the mesh's triangles: the sums must be the
+// face normals of those positions, not of the mesh's own vertices.
+TEST(Mesh, FaceNormalsFollowTheGivenPositions) {
+    const Mesh m = Hinge();
+    std::vector<Vector3> moved = m.vertices;
+    for (Vector3& p : moved) p = {p.z, p.y, -p.x};  // a quarter turn about y
+    std::vector<Vector3> sums(moved.size());
+    AccumulateFaceNormals(m, moved, sums);
+    // Twice the face areas (8 and 0.5) along the turned normals: +z becomes +x, +x becomes -z.
+    EXPECT_EQ(sums[0], Vector3(8, 0, -0.5f) * 2.0f);
+    EXPECT_EQ(sums[1], Vector3(16, 0, 0));
+    EXPECT_EQ(sums[3], Vector3(0, 0, -1));
+}
+
 TEST(Mesh, BoundsCoverTheVerticesAndClearResetsEverything) {
     Mesh m = Hinge();
     m.RecalculateBounds();

@@ -200,23 +200,10 @@ struct GlRenderer::Impl {
         return g.id;
     }
 
-    // Area-weighted vertex normals of the drawn positions (the cross product's length is
-    // twice the triangle's area, so bigger faces count more without a square root).
+    // Area-weighted vertex normals of the drawn positions.
     void SmoothNormals(const Mesh& mesh, const std::vector<Vector3>& pos, std::vector<Vector3>& out) {
         out.assign(pos.size(), Vector3{});
-        const int n = static_cast<int>(pos.size());
-        auto add = [&](const std::vector<int>& tris) {
-            for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-                int a = tris[t], b = tris[t + 1], c = tris[t + 2];
-                if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
-                Vector3 f = Vector3::Cross(pos[b] - pos[a], pos[c] - pos[a]);
-                out[a] += f;
-                out[b] += f;
-                out[c] += f;
-            }
-        };
-        add(mesh.triangles);
-        for (const auto& sub : mesh.subMeshes) add(sub);
+        AccumulateFaceNormals(mesh, pos, out);
         for (auto& v : out) v = v.normalized();
     }
 
