@@ -226,7 +226,7 @@ public:
     bool playing() const { return playing_; }
     /// Position in the run, 0..1 (0 = from, 1 = to).
     float factor() const { return factor_; }
-    float value() const { return from + (to - from) * factor_; }
+    float value() const { return LerpUnclamped(from, to, factor_); }
 
     void ReadFields(const Fields& f) override;
     void DumpFields(DumpWriter& out) const override;
