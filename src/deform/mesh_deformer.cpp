@@ -462,7 +462,7 @@ void MeshDeformer::MeasureWaveDistances(Vector3 centreWorld) {
     const Matrix4 toWorld = transform() ? transform()->localToWorldMatrix() : Matrix4{};
     for (int i = 0; i < n; ++i) {
         const Vector3 w = toWorld.MultiplyPoint3x4(displacedVertices[i]);
-        a->distanceToWavePoint[i] = RoundToTenth((w - centreWorld).magnitude());
+        a->distanceToWavePoint[i] = RoundToTenth(Vector3::Distance(w, centreWorld));
     }
 }
 

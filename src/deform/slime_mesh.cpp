@@ -104,7 +104,7 @@ void SlimeMesh::UpdateVerticesAroundPoint(Vector3 point) {
             const Vector3 d = (p - v.CurrentPosition()).normalized() * cursorRadius;
             v.UpdateVertex({d.x, d.y, cursorForce});
             v.SetRegenerate(false);
-        } else if (!v.CanRegenerate() && (p - v.CurrentPosition()).magnitude() > affectVertexDistance) {
+        } else if (!v.CanRegenerate() && Vector3::Distance(p, v.CurrentPosition()) > affectVertexDistance) {
             v.SetRegenerate(true);
         }
     }
