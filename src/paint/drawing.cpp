@@ -84,11 +84,15 @@ struct Block {
     bool empty() const { return w <= 0 || h <= 0; }
 };
 
+bool AllFinite(float x0, float y0, float x1, float y1) {
+    return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+}
+
 // Corner and size truncate toward zero. The far edge clamps to the texture first, so the
 // block never leaves it; non-finite bounds give an empty block rather than a wild cast.
 Block ClipBlock(float x0, float y0, float x1, float y1, const Texture2D& tex) {
     Block b;
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return b;
+    if (!AllFinite(x0, y0, x1, y1)) return b;
     float W = static_cast<float>(tex.width()), H = static_cast<float>(tex.height());
     x0 = Clamp(x0, 0.0f, W);
     y0 = Clamp(y0, 0.0f, H);
@@ -104,7 +108,7 @@ Block ClipBlock(float x0, float y0, float x1, float y1, const Texture2D& tex) {
 // Every pixel that the box (x0, y0)-(x1, y1) touches, clipped to the texture.
 Block CoverBlock(float x0, float y0, float x1, float y1, const Texture2D& tex) {
     Block b;
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return b;
+    if (!AllFinite(x0, y0, x1, y1)) return b;
     float W = static_cast<float>(tex.width()), H = static_cast<float>(tex.height());
     b.x = static_cast<int>(std::floor(Clamp(x0, 0.0f, W)));
     b.y = static_cast<int>(std::floor(Clamp(y0, 0.0f, H)));
@@ -215,7 +219,7 @@ Texture2D& Paint(Vector2 pos, float rad, Color col, float hardness, Texture2D& t
     const float W = static_cast<float>(tex.width()), H = static_cast<float>(tex.height());
     const Vector2 lo(Clamp(pos.x - rad, 0.0f, W), Clamp(pos.y - rad, 0.0f, H));
     const Vector2 hi(Clamp(pos.x + rad, 0.0f, W), Clamp(pos.y + rad, 0.0f, H));
-    if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y)) {
+    if (AllFinite(lo.x, lo.y, hi.x, hi.y)) {
         b.x = static_cast<int>(lo.x);
         b.y = static_cast<int>(lo.y);
         // Rounding the size can reach one pixel past a clipped edge; keep it inside.
