@@ -57,7 +57,9 @@ int TouchTracker::fingersDown() const {
 InputFrame TouchTracker::NextFrame() {
     InputFrame frame;
     std::sort(fingers_.begin(), fingers_.end(), [](const Tracked& a, const Tracked& b) { return a.fingerId < b.fingerId; });
-    std::vector<Tracked> kept;
+    // Fingers still down are compacted in place: the list keeps its capacity from frame to frame.
+    size_t kept = 0;
+    frame.touches.reserve(fingers_.size());
     for (Tracked& f : fingers_) {
         Touch t;
         t.fingerId = f.fingerId;
@@ -87,9 +89,9 @@ InputFrame TouchTracker::NextFrame() {
             frame.pointerHeld = !gone;
         }
         frame.touches.push_back(t);
-        if (!gone) kept.push_back(f);
+        if (!gone) fingers_[kept++] = f;
     }
-    fingers_ = std::move(kept);
+    fingers_.resize(kept);
     frame.keysDown = std::move(keysDown_);
     keysDown_.clear();
     frame.keysHeld = keysHeld_;
