@@ -17,10 +17,12 @@ const kTypes = {
 export function serve(root, { port = 8080, host = '127.0.0.1' } = {}) {
   const base = path.resolve(root);
   const server = http.createServer((req, res) => {
-    let rel;
+    let rel = null;
     try {
       rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    } catch {
+    } catch {}
+    // A NUL would make fs throw out of the handler and take the whole server down.
+    if (rel === null || rel.includes('\0')) {
       res.writeHead(400).end('bad request');
       return;
     }

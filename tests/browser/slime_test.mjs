@@ -94,8 +94,11 @@ async function main() {
     // An unknown scene fails `ready` with a reason and says so on the page.
     const server = await serve(root, { port: 0 });
     try {
+      const origin = `http://127.0.0.1:${server.address().port}`;
+      // A NUL in the path is refused, and the server lives on to serve the next request.
+      assert.equal((await fetch(`${origin}/%00`)).status, 400, 'a NUL in the path is a bad request');
       const other = await page.context().newPage();
-      await other.goto(`http://127.0.0.1:${server.address().port}/index.html?scene=NoSuchScene`);
+      await other.goto(`${origin}/index.html?scene=NoSuchScene`);
       const why = await other.evaluate(() => window.gloop.ready.then(() => 'ready', (e) => e.message));
       assert.match(why, /NoSuchScene/, 'the page names the missing scene');
       assert.match(await other.textContent('#status'), /could not start/);
