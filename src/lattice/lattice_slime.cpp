@@ -469,7 +469,7 @@ void LatticeSlime::IntegrateInto(const Vector3* from, Vector3* to, float decay) 
             }
             const Vector3 v = d.velocity * keep;
             const float z = Clamp(p.z + (rest[i].z - p.z) * pull + v.z, -6.0f, 6.0f);
-            rec[i] = Record{p.x + v.x, p.y + v.y, z, v.x, v.y, v.z, 1, 0};
+            rec[i] = Record{p.x + v.x, p.y + v.y, z, 1, v.x, v.y, v.z, 0};
         }
         rec[n] = Record{};
         return;
@@ -546,27 +546,27 @@ void LatticeSlime::ConstraintPass() {
     static_assert(kLanes == 8, "a group is two quads held in registers");
     const __m128 sign = _mm_set1_ps(-0.0f);
     struct Quad {
-        __m128 px, py, pz, vx, vy, vz, movable;
+        __m128 px, py, pz, movable, vx, vy, vz;
     };
     auto load = [&](Quad& q, const int* point) __attribute__((always_inline)) {
         q.px = _mm_load_ps(&rec[point[0]].px), q.py = _mm_load_ps(&rec[point[1]].px);
-        q.pz = _mm_load_ps(&rec[point[2]].px), q.vx = _mm_load_ps(&rec[point[3]].px);
-        _MM_TRANSPOSE4_PS(q.px, q.py, q.pz, q.vx);
-        q.vy = _mm_load_ps(&rec[point[0]].vy), q.vz = _mm_load_ps(&rec[point[1]].vy);
-        q.movable = _mm_load_ps(&rec[point[2]].vy);
-        __m128 spare = _mm_load_ps(&rec[point[3]].vy);
-        _MM_TRANSPOSE4_PS(q.vy, q.vz, q.movable, spare);
+        q.pz = _mm_load_ps(&rec[point[2]].px), q.movable = _mm_load_ps(&rec[point[3]].px);
+        _MM_TRANSPOSE4_PS(q.px, q.py, q.pz, q.movable);
         q.movable = _mm_cmpgt_ps(q.movable, zero);
+        q.vx = _mm_load_ps(&rec[point[0]].vx), q.vy = _mm_load_ps(&rec[point[1]].vx);
+        q.vz = _mm_load_ps(&rec[point[2]].vx);
+        __m128 spare = _mm_load_ps(&rec[point[3]].vx);
+        _MM_TRANSPOSE4_PS(q.vx, q.vy, q.vz, spare);
     };
     auto store = [&](const Quad& q, const int* point) __attribute__((always_inline)) {
-        __m128 a = q.px, b = q.py, c = q.pz, e = q.vx;
+        __m128 a = q.px, b = q.py, c = q.pz, e = _mm_and_ps(q.movable, one);
         _MM_TRANSPOSE4_PS(a, b, c, e);
-        __m128 a2 = q.vy, b2 = q.vz, c2 = _mm_and_ps(q.movable, one), e2 = zero;
+        __m128 a2 = q.vx, b2 = q.vy, c2 = q.vz, e2 = zero;
         _MM_TRANSPOSE4_PS(a2, b2, c2, e2);
-        _mm_store_ps(&rec[point[0]].px, a), _mm_store_ps(&rec[point[0]].vy, a2);
-        _mm_store_ps(&rec[point[1]].px, b), _mm_store_ps(&rec[point[1]].vy, b2);
-        _mm_store_ps(&rec[point[2]].px, c), _mm_store_ps(&rec[point[2]].vy, c2);
-        _mm_store_ps(&rec[point[3]].px, e), _mm_store_ps(&rec[point[3]].vy, e2);
+        _mm_store_ps(&rec[point[0]].px, a), _mm_store_ps(&rec[point[0]].vx, a2);
+        _mm_store_ps(&rec[point[1]].px, b), _mm_store_ps(&rec[point[1]].vx, b2);
+        _mm_store_ps(&rec[point[2]].px, c), _mm_store_ps(&rec[point[2]].vx, c2);
+        _mm_store_ps(&rec[point[3]].px, e), _mm_store_ps(&rec[point[3]].vx, e2);
     };
     // One constraint for each of four lanes. Written out for both quads of a group so that
     // the lanes' positions stay in registers from round to round.
@@ -575,8 +575,8 @@ void LatticeSlime::ConstraintPass() {
         const __m128 act = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(row.active)));
         const int j0 = row.j[0], j1 = row.j[1], j2 = row.j[2], j3 = row.j[3];
         __m128 jx = _mm_load_ps(&rec[j0].px), jy = _mm_load_ps(&rec[j1].px);
-        __m128 jz = _mm_load_ps(&rec[j2].px), jw = _mm_load_ps(&rec[j3].px);
-        _MM_TRANSPOSE4_PS(jx, jy, jz, jw);
+        __m128 jz = _mm_load_ps(&rec[j2].px), jm = _mm_load_ps(&rec[j3].px);
+        _MM_TRANSPOSE4_PS(jx, jy, jz, jm);
         __m128 dx = _mm_sub_ps(jx, q.px), dy = _mm_sub_ps(jy, q.py), dz = _mm_sub_ps(jz, q.pz);
         const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
         const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(st, vStrength), vStretch),
@@ -598,10 +598,12 @@ void LatticeSlime::ConstraintPass() {
         q.vz = _mm_sub_ps(q.vz, nz);
         // The other ends are written when the group is done: no lane of the group reads them
         // again, and gathers that never wait on this group's stores can run ahead while its
-        // chains finish.
+        // chains finish. Only ends that may move get an entry, already in the shape of both
+        // halves of their record: (dx, dy, dz, +0).
+        const __m128 moves = _mm_cmpgt_ps(jm, zero);
         __m128 d0 = dx, d1 = dy, d2 = dz, d3 = zero;
         _MM_TRANSPOSE4_PS(d0, d1, d2, d3);
-        const int live = _mm_movemask_ps(act);
+        const int live = _mm_movemask_ps(_mm_and_ps(act, moves));
         pending[done].j = j0;
         _mm_store_ps(pending[done].d, d0);
         done += live & 1;
@@ -631,15 +633,12 @@ void LatticeSlime::ConstraintPass() {
             step(q0, stream[2 * k], pending, done);
             step(q1, stream[2 * k + 1], pending, done);
         }
+        // (px, py, pz, movable) and (vx, vy, vz, unused) both less (dx, dy, dz, 0).
         for (int e = 0; e < done; ++e) {
             Record& r = rec[pending[e].j];
-            // A fixed point subtracts +0, which leaves every value as it was (-0 included).
-            const __m128 hi = _mm_load_ps(&r.vy);
-            const __m128 moves = _mm_cmpgt_ps(_mm_shuffle_ps(hi, hi, _MM_SHUFFLE(2, 2, 2, 2)), zero);
-            const __m128 d = _mm_and_ps(moves, _mm_load_ps(pending[e].d));
-            // (px, py, pz, vx) -= (dx, dy, dz, dx); (vy, vz, ...) -= (dy, dz, 0, 0)
-            _mm_store_ps(&r.px, _mm_sub_ps(_mm_load_ps(&r.px), _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 2, 1, 0))));
-            _mm_store_ps(&r.vy, _mm_sub_ps(hi, _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 3, 2, 1))));
+            const __m128 d = _mm_load_ps(pending[e].d);
+            _mm_store_ps(&r.px, _mm_sub_ps(_mm_load_ps(&r.px), d));
+            _mm_store_ps(&r.vx, _mm_sub_ps(_mm_load_ps(&r.vx), d));
         }
         store(q0, point);
         store(q1, point + 4);

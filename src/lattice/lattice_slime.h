@@ -130,8 +130,9 @@ private:
     std::vector<QuadSlots> stream_;  // per group: its rounds of kLanes slots, padded
     std::vector<int> streamStart_, groupRounds_;
     // Position and velocity of a point side by side for the constraint pass, and whether it
-    // may move; one entry more than there are points, the sink.
-    struct alignas(16) Record { float px, py, pz, vx, vy, vz, movable, unused; };
+    // may move (1 or 0, beside the position, so a gather of the position brings it along);
+    // one entry more than there are points, the sink.
+    struct alignas(16) Record { float px, py, pz, movable, vx, vy, vz, unused; };
     std::vector<Record> records_;
     // One group's corrections of its far ends, written once the group is done.
     struct Pending { int j; alignas(16) float d[4]; };
