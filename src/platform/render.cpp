@@ -32,9 +32,7 @@ std::shared_ptr<Material> Renderer::material() {
         source->name = "Default-Material";
     }
     auto copy = source->Instance();
-    if (sharedMaterials.empty()) sharedMaterials.push_back(copy);
-    else sharedMaterials[0] = copy;
-    instanced_ = true;
+    SetMaterial(copy);
     return copy;
 }
 
