@@ -108,18 +108,30 @@ Vector2 ViewHalfExtents(const Camera& cam) {
     return {tanHalf * a, tanHalf};
 }
 
+// At least one pixel each way, so the conversions below never divide by zero.
+Vector2 ScreenSize() {
+    return {static_cast<float>(std::max(Screen::width(), 1)), static_cast<float>(std::max(Screen::height(), 1))};
+}
+
 // Pixels (origin lower-left) to -1..1 across the screen.
 Vector2 ScreenToNdc(Vector3 screen) {
-    const float w = static_cast<float>(std::max(Screen::width(), 1));
-    const float h = static_cast<float>(std::max(Screen::height(), 1));
-    return {screen.x / w * 2.0f - 1.0f, screen.y / h * 2.0f - 1.0f};
+    const Vector2 size = ScreenSize();
+    return {screen.x / size.x * 2.0f - 1.0f, screen.y / size.y * 2.0f - 1.0f};
+}
+
+// A camera without a transform sits at the origin looking down +z.
+struct Pose {
+    Vector3 position;
+    Quaternion rotation;
+};
+Pose PoseOf(const Camera& cam) {
+    const Transform* t = cam.transform();
+    return t ? Pose{t->position(), t->rotation()} : Pose{Vector3::zero(), Quaternion::identity()};
 }
 }  // namespace
 
 Ray Camera::ScreenPointToRay(Vector3 screen) const {
-    const Transform* t = transform();
-    const Vector3 pos = t ? t->position() : Vector3::zero();
-    const Quaternion rot = t ? t->rotation() : Quaternion::identity();
+    const auto [pos, rot] = PoseOf(*this);
     const Vector2 ndc = ScreenToNdc(screen);
     const Vector2 half = ViewHalfExtents(*this);
     Ray ray;
@@ -136,9 +148,7 @@ Ray Camera::ScreenPointToRay(Vector3 screen) const {
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
-    const Transform* t = transform();
-    const Vector3 pos = t ? t->position() : Vector3::zero();
-    const Quaternion rot = t ? t->rotation() : Quaternion::identity();
+    const auto [pos, rot] = PoseOf(*this);
     const Vector2 ndc = ScreenToNdc(screen);
     const Vector2 half = ViewHalfExtents(*this);
     const float z = screen.z;
@@ -148,9 +158,7 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
-    const Transform* t = transform();
-    const Vector3 pos = t ? t->position() : Vector3::zero();
-    const Quaternion rot = t ? t->rotation() : Quaternion::identity();
+    const auto [pos, rot] = PoseOf(*this);
     const Vector3 local = rot.Inverse() * (world - pos);
     const Vector2 half = ViewHalfExtents(*this);
     Vector2 ndc;
@@ -163,9 +171,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
         if (std::fabs(z) < 1e-6f) z = z < 0 ? -1e-6f : 1e-6f;
         ndc = {local.x / (z * half.x), local.y / (z * half.y)};
     }
-    const float w = static_cast<float>(std::max(Screen::width(), 1));
-    const float h = static_cast<float>(std::max(Screen::height(), 1));
-    return {(ndc.x + 1.0f) * 0.5f * w, (ndc.y + 1.0f) * 0.5f * h, local.z};
+    const Vector2 size = ScreenSize();
+    return {(ndc.x + 1.0f) * 0.5f * size.x, (ndc.y + 1.0f) * 0.5f * size.y, local.z};
 }
 
 void Camera::ReadFields(const Fields& f) {
