@@ -111,24 +111,34 @@ bool HasCanvasAbove(const GameObject* object) {
 
 }  // namespace
 
-std::vector<UiCanvas*> RootCanvases() {
-    std::vector<UiCanvas*> out;
+void RootCanvases(std::vector<UiCanvas*>& out) {
+    out.clear();
     Engine::ForEachObject([&out](GameObject& go) {
         if (!go.activeInHierarchy()) return;
         auto* canvas = go.GetComponent<UiCanvas>();
         if (canvas && canvas->enabled() && !HasCanvasAbove(&go)) out.push_back(canvas);
     });
-    std::stable_sort(out.begin(), out.end(),
-                     [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
-    return out;
+    // Insertion sort: stable like std::stable_sort, which would take a temporary buffer on
+    // every walk, and there are only ever a few canvases.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j - 1]->sortOrder > out[j]->sortOrder; --j) std::swap(out[j - 1], out[j]);
 }
 
 void Walk(const std::function<void(const Node&)>& visit) {
-    for (UiCanvas* canvas : RootCanvases()) {
+    // Hit tests and the draw list walk every frame, so the canvas list keeps its capacity
+    // between walks. It is taken out while in use: a walk started from inside a visit finds
+    // the slot empty and works on its own list.
+    static std::vector<UiCanvas*> kept;
+    std::vector<UiCanvas*> roots;
+    roots.swap(kept);
+    RootCanvases(roots);
+    for (UiCanvas* canvas : roots) {
         Node root = RootNode(canvas);
         visit(root);
         WalkChildren(root, visit);
     }
+    roots.clear();  // no pointers kept past the walk, only the capacity
+    roots.swap(kept);
 }
 
 void WalkFrom(const Node& node, const std::function<void(const Node&)>& visit) {

@@ -40,8 +40,9 @@ struct Node {
     Rect clip;            ///< screen pixels
 };
 
-/// Enabled canvases on active objects that are not inside another canvas, in draw order.
-std::vector<UiCanvas*> RootCanvases();
+/// Replaces `out` with the enabled canvases on active objects that are not inside another
+/// canvas, in draw order.
+void RootCanvases(std::vector<UiCanvas*>& out);
 /// Visits every active object of every root canvas, parents before children, back to front.
 void Walk(const std::function<void(const Node&)>& visit);
 /// Visits the subtree of `node` (node included), continuing from its computed placement.
