@@ -26,9 +26,6 @@
 namespace gloop::detail {
 
 namespace {
-// Larger images than this are refused: 16k x 16k RGBA is already 1 GiB.
-constexpr int kMaxSide = 16384;
-
 void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -38,7 +35,7 @@ void AppendBytes(void* context, void* data, int size) {
 
 std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* rgbaTopFirst) {
     std::vector<uint8_t> out;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !rgbaTopFirst) return out;
+    if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide || !rgbaTopFirst) return out;
     if (!stbi_write_png_to_func(AppendBytes, &out, width, height, 4, rgbaTopFirst, width * 4)) out.clear();
     return out;
 }
@@ -50,7 +47,7 @@ bool DecodePng(const std::vector<uint8_t>& bytes, int& width, int& height, std::
     int w = 0, h = 0, comp = 0;
     // Check the header before decoding so a huge declared size is refused without allocating.
     if (!stbi_info_from_memory(data, size, &w, &h, &comp)) return false;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return false;
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
     stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &comp, 4);
     if (!pixels) return false;
     width = w;

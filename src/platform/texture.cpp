@@ -9,10 +9,10 @@
 namespace gloop {
 
 namespace {
-// The largest side the platform accepts; larger requests are treated as bad input.
-constexpr int kMaxSide = 16384;
-
-bool ValidSize(int w, int h) { return w >= 0 && h >= 0 && w <= kMaxSide && h <= kMaxSide; }
+// Sizes past the codec's limit are treated as bad input, so every image made here can be saved.
+bool ValidSize(int w, int h) {
+    return w >= 0 && h >= 0 && w <= detail::kMaxImageSide && h <= detail::kMaxImageSide;
+}
 
 int WrapIndex(int i, int n, WrapMode mode) {
     if (mode == WrapMode::Clamp) return Clamp(i, 0, n - 1);
