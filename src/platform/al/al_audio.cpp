@@ -31,6 +31,11 @@ struct Voice {
     bool seen = false;
 };
 
+float GainOf(const AudioSource& src, float scale = 1.0f) { return src.mute ? 0.0f : std::max(0.0f, src.volume * scale); }
+
+// OpenAL has no backwards play; a negative pitch keeps its speed.
+float PitchOf(const AudioSource& src) { return std::max(0.01f, std::fabs(src.pitch)); }
+
 }  // namespace
 
 struct AlAudio::Impl {
@@ -144,13 +149,9 @@ void AlAudio::Update() {
                 v.source = s.Take();
             }
             v.seen = true;
-            const float gain = src->mute ? 0.0f : std::max(0.0f, src->volume);
-            alSourcef(v.source, AL_GAIN, gain);
-            // OpenAL has no backwards play; a negative pitch keeps its speed.
-            alSourcef(v.source, AL_PITCH, std::max(0.01f, std::fabs(src->pitch)));
+            alSourcef(v.source, AL_GAIN, GainOf(*src));
+            alSourcef(v.source, AL_PITCH, PitchOf(*src));
             alSourcei(v.source, AL_LOOPING, src->loop ? AL_TRUE : AL_FALSE);
-            ALint state = AL_STOPPED;
-            alGetSourcei(v.source, AL_SOURCE_STATE, &state);
             if (audible && src->isPlaying() && src->clip) {
                 if (v.serial != src->playSerial() || v.clip != src->clip.get()) {
                     alSourceStop(v.source);
@@ -161,11 +162,10 @@ void AlAudio::Update() {
                     v.clip = src->clip.get();
                     ++s.started;
                 }
-            } else if (state == AL_PLAYING || state == AL_PAUSED) {
-                alSourceStop(v.source);
-                v.clip = nullptr;
-                v.serial = src->playSerial();
             } else {
+                ALint state = AL_STOPPED;
+                alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+                if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(v.source);
                 v.clip = nullptr;
                 v.serial = src->playSerial();
             }
@@ -178,8 +178,8 @@ void AlAudio::Update() {
                 if (!shot.clip || shot.position > step * 1.001f) continue;
                 ALuint id = s.Take();
                 alSourcei(id, AL_BUFFER, static_cast<ALint>(s.BufferFor(shot.clip)));
-                alSourcef(id, AL_GAIN, src->mute ? 0.0f : std::max(0.0f, src->volume * shot.volume));
-                alSourcef(id, AL_PITCH, std::max(0.01f, std::fabs(src->pitch)));
+                alSourcef(id, AL_GAIN, GainOf(*src, shot.volume));
+                alSourcef(id, AL_PITCH, PitchOf(*src));
                 alSourcei(id, AL_LOOPING, AL_FALSE);
                 alSourcePlay(id);
                 s.oneShotsPlaying.push_back(id);
