@@ -403,17 +403,30 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
             while (sy0 <= sy1 && (rowHi[sy0] < bottom || rowLo[sy0] > top)) ++sy0;
             while (sy1 >= sy0 && (rowHi[sy1] < bottom || rowLo[sy1] > top)) --sy1;
         }
-        const bool last = s == samples - 1;
-        for (int y = sy0; y <= sy1; ++y)
-            for (int x = sx0; x <= sx1; ++x) {
-                const int i = x + y * xmax;
-                if (release || last) {
+        if (release || s == samples - 1) {
+            for (int y = sy0; y <= sy1; ++y)
+                for (int x = sx0; x <= sx1; ++x) {
+                    const int i = x + y * xmax;
                     TouchPoint(*this, release, i, prev[i], f[s], delta, prev, next);
-                } else if (fixes && !vecData[i].isCurrentlyFixed && InReach(*this, prev[i], f[s])) {
-                    // A point already fixed stays fixed whatever this sample finds.
-                    vecData[i].isCurrentlyFixed = true;
                 }
-            }
+        } else if (fixes) {
+            // Marks only, without branches on the reach: the exponent decides all but the
+            // few points right at the quarter weight (and NaNs), which take the full test.
+            const float r2 = fingerRadius * fingerRadius, sharp = fingerStrength + 1.0f;
+            const Vector3 at = f[s];
+            for (int y = sy0; y <= sy1; ++y)
+                for (int x = sx0; x <= sx1; ++x) {
+                    const int i = x + y * xmax;
+                    const float dx = prev[i].x - at.x, dy = prev[i].y - at.y;
+                    const float q = (dx * dx + dy * dy) / r2;
+                    const float a = -9.0f * ((1.0f - std::sqrt(q)) * sharp - 0.5f);
+                    const bool reach = !(q > 1);
+                    VectorData& d = vecData[i];
+                    d.isCurrentlyFixed = d.isCurrentlyFixed | (reach & (a < kSurelyIn));
+                    if (reach & !(a < kSurelyIn) & !(a > kSurelyOut) && InReach(*this, prev[i], at))
+                        d.isCurrentlyFixed = true;
+                }
+        }
     }
 }
 
