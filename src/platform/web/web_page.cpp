@@ -83,7 +83,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* page) {
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* page) {
     KeyCode k;
     if (!KeyOf(e->key, k)) return EM_FALSE;  // other keys keep their browser meaning
-    static_cast<WebPage*>(page)->Key(type == EMSCRIPTEN_EVENT_KEYDOWN, e->key);
+    static_cast<WebPage*>(page)->Key(type == EMSCRIPTEN_EVENT_KEYDOWN, k);
     return EM_TRUE;
 }
 
@@ -95,6 +95,11 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* page) 
 const char* OnUnload(int, const void*, void* page) {
     static_cast<WebPage*>(page)->Visibility(true);
     return nullptr;
+}
+
+// CSS pixels from the canvas's top-left into device pixels from its bottom-left.
+Vector2 DevicePixels(double cssX, double cssY, double dpr, int height) {
+    return {static_cast<float>(cssX * dpr), static_cast<float>(height - cssY * dpr)};
 }
 
 }  // namespace
@@ -145,8 +150,7 @@ bool WebPage::Resize() {
 }
 
 void WebPage::Touch(int type, int64_t id, double cssX, double cssY) {
-    // CSS pixels from the canvas's top-left into device pixels from its bottom-left.
-    Vector2 p{static_cast<float>(cssX * dpr_), static_cast<float>(height_ - cssY * dpr_)};
+    const Vector2 p = DevicePixels(cssX, cssY, dpr_, height_);
     switch (type) {
         case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.FingerDown(id, p); break;
         case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.FingerMove(id, p); break;
@@ -156,7 +160,7 @@ void WebPage::Touch(int type, int64_t id, double cssX, double cssY) {
 }
 
 void WebPage::Mouse(int type, int button, double cssX, double cssY) {
-    Vector2 p{static_cast<float>(cssX * dpr_), static_cast<float>(height_ - cssY * dpr_)};
+    const Vector2 p = DevicePixels(cssX, cssY, dpr_, height_);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && button == 0) touches_.FingerDown(kMouseFinger, p);
     else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) touches_.FingerMove(kMouseFinger, p);
     else if (type == EMSCRIPTEN_EVENT_MOUSEUP && button == 0) {
@@ -165,11 +169,9 @@ void WebPage::Mouse(int type, int button, double cssX, double cssY) {
     }
 }
 
-void WebPage::Key(bool down, const char* key) {
-    KeyCode k;
-    if (!KeyOf(key, k)) return;
-    if (down) touches_.KeyDown(k);
-    else touches_.KeyUp(k);
+void WebPage::Key(bool down, KeyCode key) {
+    if (down) touches_.KeyDown(key);
+    else touches_.KeyUp(key);
 }
 
 void WebPage::Visibility(bool hidden) {

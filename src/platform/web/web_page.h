@@ -32,7 +32,7 @@ public:
     // Event plumbing for the C callbacks; not for callers.
     void Touch(int type, int64_t id, double cssX, double cssY);
     void Mouse(int type, int button, double cssX, double cssY);
-    void Key(bool down, const char* key);
+    void Key(bool down, KeyCode key);
     void Visibility(bool hidden);
 
 private:
