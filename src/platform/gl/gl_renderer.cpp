@@ -451,8 +451,8 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             const Material& m = item.material ? *item.material : kPlain;
 
             const bool particles = m.shader.find("Particles") != std::string::npos;
-            const bool unlit = particles || m.shader.find("Unlit") != std::string::npos ||
-                               m.shader.find("Sprites") != std::string::npos || item.sprite;
+            const bool sprite = item.sprite || m.shader.find("Sprites") != std::string::npos;
+            const bool unlit = particles || sprite || m.shader.find("Unlit") != std::string::npos;
             Color tint = m.HasProperty("_Color") ? m.GetColor("_Color") : Color::white();
             if (particles && m.HasProperty("_EmisColor")) tint = m.GetColor("_EmisColor");
             if (item.sprite) tint = tint * static_cast<const SpriteRenderer*>(item.renderer)->color;
@@ -495,8 +495,7 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             glUniform1f(p.lit, unlit ? 0.0f : 1.0f);
             // The standard lit shader ignores vertex colours (meshes use them for their own
             // data); particle, sprite and vertex-colour shaders tint by them.
-            const bool vertexColors = particles || item.sprite || m.shader.find("Sprites") != std::string::npos ||
-                                      m.shader.find("Vertex") != std::string::npos;
+            const bool vertexColors = particles || sprite || m.shader.find("Vertex") != std::string::npos;
             glUniform1f(p.useVertexColor, vertexColors ? 1.0f : 0.0f);
             glUniform1f(p.alphaTest, item.blend.alphaTest ? 1.0f : 0.0f);
             glUniform1f(p.cutoff, item.blend.cutoff);
