@@ -21,6 +21,17 @@ int WrapIndex(int i, int n, WrapMode mode) {
 }
 
 std::string Describe(const std::string& name) { return name.empty() ? std::string("<unnamed>") : name; }
+
+// The part of a w x h block at (x, y) inside a width x height image: [x0, x1) x [y0, y1),
+// empty when they do not meet. The far edges are summed wide so a block near INT_MAX cannot
+// wrap around.
+struct Clip {
+    int x0, x1, y0, y1;
+};
+Clip ClipBlock(int x, int y, int w, int h, int width, int height) {
+    return {std::max(x, 0), static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, width)),
+            std::max(y, 0), static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, height))};
+}
 }  // namespace
 
 Texture2D::Texture2D(int width, int height, Color fill) {
@@ -83,8 +94,7 @@ void Texture2D::GetPixels(int x, int y, int w, int h, std::vector<Color>& out) c
     // Cells of the block outside the image read as transparent black; the inside part is
     // copied row by row over the clipped span.
     out.assign(static_cast<size_t>(w) * h, Color::clear());
-    int x0 = std::max(x, 0), x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, width_));
-    int y0 = std::max(y, 0), y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, height_));
+    const auto [x0, x1, y0, y1] = ClipBlock(x, y, w, h, width_, height_);
     for (int py = y0; py < y1; ++py) {
         const Color32* src = pixels_.data() + static_cast<size_t>(py) * width_;
         Color* dst = out.data() + static_cast<size_t>(py - y) * w + (x0 - x);
@@ -105,8 +115,7 @@ void Texture2D::SetPixels(int x, int y, int w, int h, const std::vector<Color>& 
         return;
     }
     // Only the part inside the image is written, so a brush at the border paints what fits.
-    int x0 = std::max(x, 0), x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, width_));
-    int y0 = std::max(y, 0), y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, height_));
+    const auto [x0, x1, y0, y1] = ClipBlock(x, y, w, h, width_, height_);
     for (int py = y0; py < y1; ++py) {
         Color32* dst = pixels_.data() + static_cast<size_t>(py) * width_;
         const Color* src = block.data() + static_cast<size_t>(py - y) * w + (x0 - x);
