@@ -414,8 +414,37 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
             // few points right at the quarter weight (and NaNs), which take the full test.
             const float r2 = fingerRadius * fingerRadius, sharp = fingerStrength + 1.0f;
             const Vector3 at = f[s];
-            for (int y = sy0; y <= sy1; ++y)
-                for (int x = sx0; x <= sx1; ++x) {
+            for (int y = sy0; y <= sy1; ++y) {
+                int x = sx0;
+#if GLOOP_LATTICE_SSE
+                // Four points at a time, lane for lane the arithmetic below.
+                const __m128 ax = _mm_set1_ps(at.x), ay = _mm_set1_ps(at.y), vr2 = _mm_set1_ps(r2);
+                const __m128 vsharp = _mm_set1_ps(sharp), one = _mm_set1_ps(1.0f), nine = _mm_set1_ps(-9.0f);
+                const __m128 half = _mm_set1_ps(0.5f), surelyIn = _mm_set1_ps(kSurelyIn), surelyOut = _mm_set1_ps(kSurelyOut);
+                for (; x + 3 <= sx1; x += 4) {
+                    const int i = x + y * xmax;
+                    const float* f4 = &prev[i].x;
+                    const __m128 a4 = _mm_loadu_ps(f4), b4 = _mm_loadu_ps(f4 + 4), c4 = _mm_loadu_ps(f4 + 8);
+                    const __m128 xs = _mm_shuffle_ps(_mm_shuffle_ps(a4, b4, _MM_SHUFFLE(2, 2, 3, 0)),
+                                                     _mm_shuffle_ps(b4, c4, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
+                    const __m128 ys = _mm_shuffle_ps(_mm_shuffle_ps(a4, b4, _MM_SHUFFLE(0, 0, 1, 1)),
+                                                     _mm_shuffle_ps(b4, c4, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+                    const __m128 dx = _mm_sub_ps(xs, ax), dy = _mm_sub_ps(ys, ay);
+                    const __m128 q = _mm_div_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), vr2);
+                    const __m128 a = _mm_mul_ps(nine, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(one, _mm_sqrt_ps(q)), vsharp), half));
+                    const __m128 reach = _mm_cmpngt_ps(q, one);
+                    const int sure = _mm_movemask_ps(_mm_and_ps(reach, _mm_cmplt_ps(a, surelyIn)));
+                    const int unsure = _mm_movemask_ps(_mm_and_ps(reach, _mm_and_ps(_mm_cmpnlt_ps(a, surelyIn), _mm_cmpngt_ps(a, surelyOut))));
+                    for (int l = 0; l < 4; ++l) {
+                        VectorData& d = vecData[i + l];
+                        d.isCurrentlyFixed = d.isCurrentlyFixed | (((sure >> l) & 1) != 0);
+                    }
+                    if (unsure != 0)
+                        for (int l = 0; l < 4; ++l)
+                            if (((unsure >> l) & 1) && InReach(*this, prev[i + l], at)) vecData[i + l].isCurrentlyFixed = true;
+                }
+#endif
+                for (; x <= sx1; ++x) {
                     const int i = x + y * xmax;
                     const float dx = prev[i].x - at.x, dy = prev[i].y - at.y;
                     const float q = (dx * dx + dy * dy) / r2;
@@ -426,6 +455,7 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
                     if (reach & !(a < kSurelyIn) & !(a > kSurelyOut) && InReach(*this, prev[i], at))
                         d.isCurrentlyFixed = true;
                 }
+            }
         }
     }
 }
