@@ -2,6 +2,7 @@
 #include "platform/resources.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -100,8 +101,10 @@ std::string BaseName(const std::string& normalised) {
     return slash == std::string::npos ? normalised : normalised.substr(slash + 1);
 }
 
-void WarnDamaged(const std::string& file, const std::string& why) {
+// Answers null, so a loader can warn and give up in one return.
+std::nullptr_t WarnDamaged(const std::string& file, const std::string& why) {
     Log::Warning("Resources: damaged asset \"" + file + "\": " + why);
+    return nullptr;
 }
 
 // ---- JSON helpers: nothing here throws; a wrong kind is reported as false.
@@ -177,10 +180,7 @@ template <> struct Loader<Texture2D> {
         const std::string file = path + ".png";
         if (!Resources::ReadBytes(file, bytes)) return nullptr;
         auto tex = std::make_shared<Texture2D>();
-        if (!tex->LoadImage(bytes)) {
-            WarnDamaged(file, "not a readable PNG");
-            return nullptr;
-        }
+        if (!tex->LoadImage(bytes)) return WarnDamaged(file, "not a readable PNG");
         tex->name = BaseName(path);
         return tex;
     }
@@ -205,42 +205,42 @@ template <> struct Loader<Material> {
         auto mat = std::make_shared<Material>();
         mat->name = BaseName(path);
         if (auto it = j.find("shader"); it != j.end()) {
-            if (!it->is_string()) return Fail(file, "\"shader\" is not a string");
+            if (!it->is_string()) return WarnDamaged(file, "\"shader\" is not a string");
             mat->shader = it->get<std::string>();
         }
         if (auto it = j.find("renderQueue"); it != j.end()) {
-            if (!it->is_number_integer()) return Fail(file, "\"renderQueue\" is not an integer");
+            if (!it->is_number_integer()) return WarnDamaged(file, "\"renderQueue\" is not an integer");
             // -1 keeps the shader's queue; anything beyond the queues a renderer sorts by is
             // clamped so the int conversion cannot overflow.
             mat->renderQueue = static_cast<int>(std::clamp<long long>(it->get<long long>(), -1, 100000));
         }
         if (auto it = j.find("colors"); it != j.end()) {
-            if (!it->is_object()) return Fail(file, "\"colors\" is not an object");
+            if (!it->is_object()) return WarnDamaged(file, "\"colors\" is not an object");
             for (auto& [key, value] : it->items()) {
                 Color c;
-                if (!ReadColor(value, c)) return Fail(file, "colour \"" + key + "\" is not [r, g, b(, a)]");
+                if (!ReadColor(value, c)) return WarnDamaged(file, "colour \"" + key + "\" is not [r, g, b(, a)]");
                 mat->colors[key] = c;
             }
         }
         if (auto it = j.find("floats"); it != j.end()) {
-            if (!it->is_object()) return Fail(file, "\"floats\" is not an object");
+            if (!it->is_object()) return WarnDamaged(file, "\"floats\" is not an object");
             for (auto& [key, value] : it->items()) {
                 float f;
-                if (!ReadNumber(value, f)) return Fail(file, "float \"" + key + "\" is not a number");
+                if (!ReadNumber(value, f)) return WarnDamaged(file, "float \"" + key + "\" is not a number");
                 mat->floats[key] = f;
             }
         }
         if (auto it = j.find("textures"); it != j.end()) {
-            if (!it->is_object()) return Fail(file, "\"textures\" is not an object");
+            if (!it->is_object()) return WarnDamaged(file, "\"textures\" is not an object");
             for (auto& [key, value] : it->items()) {
-                if (!value.is_object()) return Fail(file, "texture \"" + key + "\" is not an object");
+                if (!value.is_object()) return WarnDamaged(file, "texture \"" + key + "\" is not an object");
                 TextureSlot slot;
                 if (auto o = value.find("offset"); o != value.end() && !ReadVector2(*o, slot.offset))
-                    return Fail(file, "texture \"" + key + "\" offset is not [x, y]");
+                    return WarnDamaged(file, "texture \"" + key + "\" offset is not [x, y]");
                 if (auto s = value.find("scale"); s != value.end() && !ReadVector2(*s, slot.scale))
-                    return Fail(file, "texture \"" + key + "\" scale is not [x, y]");
+                    return WarnDamaged(file, "texture \"" + key + "\" scale is not [x, y]");
                 if (auto p = value.find("path"); p != value.end()) {
-                    if (!p->is_string()) return Fail(file, "texture \"" + key + "\" path is not a string");
+                    if (!p->is_string()) return WarnDamaged(file, "texture \"" + key + "\" path is not a string");
                     const std::string texPath = p->get<std::string>();
                     if (!texPath.empty()) {
                         slot.texture = Resources::Load<Texture2D>(texPath);
@@ -253,17 +253,13 @@ template <> struct Loader<Material> {
             }
         }
         if (auto it = j.find("keywords"); it != j.end()) {
-            if (!it->is_array()) return Fail(file, "\"keywords\" is not a list");
+            if (!it->is_array()) return WarnDamaged(file, "\"keywords\" is not a list");
             for (const auto& k : *it) {
-                if (!k.is_string()) return Fail(file, "a keyword is not a string");
+                if (!k.is_string()) return WarnDamaged(file, "a keyword is not a string");
                 mat->keywords.insert(k.get<std::string>());
             }
         }
         return mat;
-    }
-    static std::shared_ptr<Material> Fail(const std::string& file, const std::string& why) {
-        WarnDamaged(file, why);
-        return nullptr;
     }
 };
 
@@ -277,7 +273,7 @@ template <> struct Loader<Mesh> {
         mesh->name = BaseName(path);
         std::vector<float> f;
         auto vit = j.find("vertices");
-        if (vit == j.end() || !ReadFloats(*vit, 3, f)) return Fail(file, "\"vertices\" is not a list of x, y, z");
+        if (vit == j.end() || !ReadFloats(*vit, 3, f)) return WarnDamaged(file, "\"vertices\" is not a list of x, y, z");
         const size_t n = f.size() / 3;
         mesh->vertices.resize(n);
         for (size_t i = 0; i < n; ++i) mesh->vertices[i] = {f[i * 3], f[i * 3 + 1], f[i * 3 + 2]};
@@ -290,44 +286,40 @@ template <> struct Loader<Mesh> {
             return 1;
         };
         int r = stream("normals", 3, f);
-        if (r < 0) return Fail(file, "\"normals\" does not match the vertices");
+        if (r < 0) return WarnDamaged(file, "\"normals\" does not match the vertices");
         if (r > 0) {
             mesh->normals.resize(n);
             for (size_t i = 0; i < n; ++i) mesh->normals[i] = {f[i * 3], f[i * 3 + 1], f[i * 3 + 2]};
         }
-        if ((r = stream("tangents", 4, f)) < 0) return Fail(file, "\"tangents\" does not match the vertices");
+        if ((r = stream("tangents", 4, f)) < 0) return WarnDamaged(file, "\"tangents\" does not match the vertices");
         if (r > 0) {
             mesh->tangents.resize(n);
             for (size_t i = 0; i < n; ++i) mesh->tangents[i] = {f[i * 4], f[i * 4 + 1], f[i * 4 + 2], f[i * 4 + 3]};
         }
-        if ((r = stream("uv", 2, f)) < 0) return Fail(file, "\"uv\" does not match the vertices");
+        if ((r = stream("uv", 2, f)) < 0) return WarnDamaged(file, "\"uv\" does not match the vertices");
         if (r > 0) {
             mesh->uv.resize(n);
             for (size_t i = 0; i < n; ++i) mesh->uv[i] = {f[i * 2], f[i * 2 + 1]};
         }
-        if ((r = stream("colors", 4, f)) < 0) return Fail(file, "\"colors\" does not match the vertices");
+        if ((r = stream("colors", 4, f)) < 0) return WarnDamaged(file, "\"colors\" does not match the vertices");
         if (r > 0) {
             mesh->colors.resize(n);
             for (size_t i = 0; i < n; ++i) mesh->colors[i] = {f[i * 4], f[i * 4 + 1], f[i * 4 + 2], f[i * 4 + 3]};
         }
         if (auto it = j.find("triangles"); it != j.end() && !ReadIndices(*it, n, mesh->triangles))
-            return Fail(file, "\"triangles\" is not a list of vertex indices in threes");
+            return WarnDamaged(file, "\"triangles\" is not a list of vertex indices in threes");
         if (auto it = j.find("subMeshes"); it != j.end()) {
-            if (!it->is_array()) return Fail(file, "\"subMeshes\" is not a list");
+            if (!it->is_array()) return WarnDamaged(file, "\"subMeshes\" is not a list");
             for (const auto& sub : *it) {
                 std::vector<int> indices;
                 if (!ReadIndices(sub, n, indices))
-                    return Fail(file, "a sub-mesh is not a list of vertex indices in threes");
+                    return WarnDamaged(file, "a sub-mesh is not a list of vertex indices in threes");
                 mesh->subMeshes.push_back(std::move(indices));
             }
         }
         if (mesh->normals.empty()) mesh->RecalculateNormals();
         mesh->RecalculateBounds();
         return mesh;
-    }
-    static std::shared_ptr<Mesh> Fail(const std::string& file, const std::string& why) {
-        WarnDamaged(file, why);
-        return nullptr;
     }
 };
 
