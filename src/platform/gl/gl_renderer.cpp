@@ -151,6 +151,10 @@ struct GlRenderer::Impl {
     std::vector<DrawItem> items;
     std::vector<float> scratch;
     std::vector<Vector3> normalScratch;
+    // Index lists are rebuilt whenever the attributes move, every frame for a mesh whose
+    // uv flows: kept here so that costs no allocation.
+    std::vector<uint32_t> wideScratch;
+    std::vector<uint16_t> narrowScratch;
     int frame = 0;
     bool warnedNoCamera = false;
 
@@ -273,8 +277,8 @@ struct GlRenderer::Impl {
                 const std::vector<int>& tris = s == 0 ? mesh->triangles : mesh->subMeshes[s - 1];
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices[s]);
                 // Out-of-range indices would read past the vertex buffers: drop those triangles.
-                std::vector<uint32_t> wide;
-                wide.reserve(tris.size());
+                std::vector<uint32_t>& wide = wideScratch;
+                wide.clear();
                 for (size_t t = 0; t + 2 < tris.size(); t += 3) {
                     if (tris[t] < 0 || tris[t] >= n || tris[t + 1] < 0 || tris[t + 1] >= n || tris[t + 2] < 0 || tris[t + 2] >= n) continue;
                     wide.insert(wide.end(), {uint32_t(tris[t]), uint32_t(tris[t + 1]), uint32_t(tris[t + 2])});
@@ -282,7 +286,8 @@ struct GlRenderer::Impl {
                 if (g.wideIndices) {
                     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(wide.size() * 4), wide.data(), GL_STATIC_DRAW);
                 } else {
-                    std::vector<uint16_t> narrow(wide.begin(), wide.end());
+                    std::vector<uint16_t>& narrow = narrowScratch;
+                    narrow.assign(wide.begin(), wide.end());
                     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * 2), narrow.data(), GL_STATIC_DRAW);
                 }
                 g.indexCounts[s] = static_cast<GLsizei>(wide.size());
