@@ -24,9 +24,11 @@ void BezierCurve::Init(Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3) {
     aproxLength = chord0 + chord1 + chord2 + chord3 + chord4;
 
     // Every placed point rebuilds the whole chain, so this line is debug-only noise.
-    std::ostringstream line;
-    line << chord0 << "     " << chord2 << "   " << chord4;
-    Log::Debug(line.str());
+    if (Log::Enabled(LogLevel::Debug)) {
+        std::ostringstream line;
+        line << chord0 << "     " << chord2 << "   " << chord4;
+        Log::Debug(line.str());
+    }
 
     // Five chords of 0.05 each cover a quarter of the parameter range.
     aproxLength *= 4.0f;

@@ -43,6 +43,7 @@ void Info(const std::string& line) { Write(LogLevel::Info, line); }
 void Warning(const std::string& line) { Write(LogLevel::Warning, line); }
 void Error(const std::string& line) { Write(LogLevel::Error, line); }
 void SetLevel(LogLevel level) { State().level = level; }
+bool Enabled(LogLevel level) { return level >= State().level; }
 void SetEcho(bool on) { State().echo = on; }
 const std::vector<std::string>& Warnings() { return State().warnings; }
 const std::vector<std::string>& Errors() { return State().errors; }

@@ -17,6 +17,8 @@ void Write(LogLevel level, const std::string& line);
 
 /// Lines below this level are dropped (not printed, not kept). Default: Info.
 void SetLevel(LogLevel level);
+/// Whether a line of this level would be kept; lets callers skip formatting dropped lines.
+bool Enabled(LogLevel level);
 /// Whether lines are echoed to stderr (off in tests).
 void SetEcho(bool on);
 /// Warnings and errors logged since the last Clear, oldest first (at most a few thousand).

@@ -1,7 +1,10 @@
 // Which widget a press lands on, and the button press state machine.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/ui/widgets.h"
 #include "ui_fixture.h"
 
@@ -124,6 +127,18 @@ TEST_F(UiInput, SceneClickMessagesReachTheirObjects) {
     EXPECT_EQ(counter->got, 3);
     ASSERT_FALSE(Log::Warnings().empty());
     EXPECT_NE(Log::Warnings().back().find("/Missing"), std::string::npos);
+}
+
+TEST_F(UiInput, AColourArgumentWithAWrongElementIsIgnoredNotThrown) {
+    const auto data = nlohmann::json::parse(R"({"name": "B", "components": [{"type": "Button",
+        "onClick": [{"object": "/T", "message": "Tint", "arg": [1, "red", 0.5]}]}]})");
+    GameObject* go = nullptr;
+    EXPECT_NO_THROW(go = BuildObject(data, nullptr));
+    ASSERT_NE(go, nullptr);
+    auto* b = go->GetComponent<Button>();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->onClick.size(), 1u);
+    EXPECT_EQ(b->onClick[0].arg.kind, MessageArg::Kind::None);
 }
 
 TEST_F(UiInput, FingersRecordWhetherTheyStartedOverUi) {

@@ -173,7 +173,8 @@ void ReadUiMessages(const Fields& f, const char* key, std::vector<UiMessage>& ou
             else if (a.is_number_integer()) m.arg = MessageArg(a.get<int>());
             else if (a.is_number()) m.arg = MessageArg(a.get<float>());
             else if (a.is_string()) m.arg = MessageArg(a.get<std::string>());
-            else if (a.is_array() && (a.size() == 3 || a.size() == 4)) {
+            else if (a.is_array() && (a.size() == 3 || a.size() == 4) &&
+                     std::all_of(a.begin(), a.end(), [](const auto& e) { return e.is_number(); })) {
                 Color c;
                 c.r = a[0].get<float>();
                 c.g = a[1].get<float>();
