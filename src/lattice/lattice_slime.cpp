@@ -241,6 +241,33 @@ static inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
     return WeightOf(a) != 0;
 }
 
+#if GLOOP_LATTICE_SSE
+// ReachExponent lane for lane on four consecutive points: bit l of `sure` is set when point
+// l is surely in reach, of `maybe` when it may be (the sure ones, the few right at the
+// quarter weight, NaNs); a point with neither bit has weight 0.
+struct ReachQuad {
+    __m128 ax, ay, r2, sharp, one, nine, half, in, out;
+    ReachQuad(Vector3 at, float radius2, float sharpness)
+        : ax(_mm_set1_ps(at.x)), ay(_mm_set1_ps(at.y)), r2(_mm_set1_ps(radius2)), sharp(_mm_set1_ps(sharpness)),
+          one(_mm_set1_ps(1.0f)), nine(_mm_set1_ps(-9.0f)), half(_mm_set1_ps(0.5f)), in(_mm_set1_ps(kSurelyIn)),
+          out(_mm_set1_ps(kSurelyOut)) {}
+    void Test(const Vector3* p, int& sure, int& maybe) const {
+        const float* f4 = &p->x;  // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
+        const __m128 a4 = _mm_loadu_ps(f4), b4 = _mm_loadu_ps(f4 + 4), c4 = _mm_loadu_ps(f4 + 8);
+        const __m128 xs = _mm_shuffle_ps(_mm_shuffle_ps(a4, b4, _MM_SHUFFLE(2, 2, 3, 0)),
+                                         _mm_shuffle_ps(b4, c4, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
+        const __m128 ys = _mm_shuffle_ps(_mm_shuffle_ps(a4, b4, _MM_SHUFFLE(0, 0, 1, 1)),
+                                         _mm_shuffle_ps(b4, c4, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 dx = _mm_sub_ps(xs, ax), dy = _mm_sub_ps(ys, ay);
+        const __m128 q = _mm_div_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), r2);
+        const __m128 a = _mm_mul_ps(nine, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(one, _mm_sqrt_ps(q)), sharp), half));
+        const __m128 reach = _mm_cmpngt_ps(q, one);
+        sure = _mm_movemask_ps(_mm_and_ps(reach, _mm_cmplt_ps(a, in)));
+        maybe = _mm_movemask_ps(_mm_and_ps(reach, _mm_cmpngt_ps(a, out)));
+    }
+};
+#endif
+
 static inline void TouchPoint(LatticeSlime& s, bool release, int i, Vector3 p, Vector3 f, Vector3 delta,
                               const Vector3* prev, Vector3* next) {
     const float w = ReachWeight(s, p, f);
@@ -404,11 +431,29 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
             while (sy1 >= sy0 && (rowHi[sy1] < bottom || rowLo[sy1] > top)) --sy1;
         }
         if (release || s == samples - 1) {
-            for (int y = sy0; y <= sy1; ++y)
-                for (int x = sx0; x <= sx1; ++x) {
+            // A point out of reach keeps its copied position and takes nothing: only the
+            // points that may be in reach are visited.
+#if GLOOP_LATTICE_SSE
+            const ReachQuad quad(f[s], fingerRadius * fingerRadius, fingerStrength + 1.0f);
+#endif
+            for (int y = sy0; y <= sy1; ++y) {
+                int x = sx0;
+#if GLOOP_LATTICE_SSE
+                for (; x + 3 <= sx1; x += 4) {
+                    const int i = x + y * xmax;
+                    int sure, maybe;
+                    quad.Test(prev + i, sure, maybe);
+                    for (; maybe != 0; maybe &= maybe - 1) {
+                        const int l = __builtin_ctz(static_cast<unsigned>(maybe));
+                        TouchPoint(*this, release, i + l, prev[i + l], f[s], delta, prev, next);
+                    }
+                }
+#endif
+                for (; x <= sx1; ++x) {
                     const int i = x + y * xmax;
                     TouchPoint(*this, release, i, prev[i], f[s], delta, prev, next);
                 }
+            }
         } else if (fixes) {
             // Marks only, without branches on the reach: the exponent decides all but the
             // few points right at the quarter weight (and NaNs), which take the full test.
@@ -417,28 +462,16 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
             for (int y = sy0; y <= sy1; ++y) {
                 int x = sx0;
 #if GLOOP_LATTICE_SSE
-                // Four points at a time, lane for lane the arithmetic below.
-                const __m128 ax = _mm_set1_ps(at.x), ay = _mm_set1_ps(at.y), vr2 = _mm_set1_ps(r2);
-                const __m128 vsharp = _mm_set1_ps(sharp), one = _mm_set1_ps(1.0f), nine = _mm_set1_ps(-9.0f);
-                const __m128 half = _mm_set1_ps(0.5f), surelyIn = _mm_set1_ps(kSurelyIn), surelyOut = _mm_set1_ps(kSurelyOut);
+                const ReachQuad quad(at, r2, sharp);
                 for (; x + 3 <= sx1; x += 4) {
                     const int i = x + y * xmax;
-                    const float* f4 = &prev[i].x;
-                    const __m128 a4 = _mm_loadu_ps(f4), b4 = _mm_loadu_ps(f4 + 4), c4 = _mm_loadu_ps(f4 + 8);
-                    const __m128 xs = _mm_shuffle_ps(_mm_shuffle_ps(a4, b4, _MM_SHUFFLE(2, 2, 3, 0)),
-                                                     _mm_shuffle_ps(b4, c4, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
-                    const __m128 ys = _mm_shuffle_ps(_mm_shuffle_ps(a4, b4, _MM_SHUFFLE(0, 0, 1, 1)),
-                                                     _mm_shuffle_ps(b4, c4, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-                    const __m128 dx = _mm_sub_ps(xs, ax), dy = _mm_sub_ps(ys, ay);
-                    const __m128 q = _mm_div_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), vr2);
-                    const __m128 a = _mm_mul_ps(nine, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(one, _mm_sqrt_ps(q)), vsharp), half));
-                    const __m128 reach = _mm_cmpngt_ps(q, one);
-                    const int sure = _mm_movemask_ps(_mm_and_ps(reach, _mm_cmplt_ps(a, surelyIn)));
-                    const int unsure = _mm_movemask_ps(_mm_and_ps(reach, _mm_and_ps(_mm_cmpnlt_ps(a, surelyIn), _mm_cmpngt_ps(a, surelyOut))));
+                    int sure, maybe;
+                    quad.Test(prev + i, sure, maybe);
                     for (int l = 0; l < 4; ++l) {
                         VectorData& d = vecData[i + l];
                         d.isCurrentlyFixed = d.isCurrentlyFixed | (((sure >> l) & 1) != 0);
                     }
+                    const int unsure = maybe & ~sure;
                     if (unsure != 0)
                         for (int l = 0; l < 4; ++l)
                             if (((unsure >> l) & 1) && InReach(*this, prev[i + l], at)) vecData[i + l].isCurrentlyFixed = true;
