@@ -595,6 +595,136 @@ inline __m128 Select(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and
 }  // namespace
 #endif
 
+#if GLOOP_LATTICE_SSE
+// The lanes' pass, one body compiled twice: with SSE encodings, and with the AVX encodings of
+// the same instructions (three operands, so no register copies) where the processor has
+// them. The arithmetic is the same either way.
+struct LatticeLanes {
+    static inline __attribute__((always_inline)) void Run(LatticeSlime& s) {
+        Vector3* pos = s.newPos->data();
+        VectorData* data = s.vecData.data();
+        const float strength = s.physicsStrength, stretch = s.stretchFactor, tight = 2 - s.tightnessFactor;
+        const size_t groupCount = s.groups_.size() / LatticeSlime::kLanes;
+        // Four lanes share a register per coordinate. Square roots, divisions and products are
+        // exact per lane, so this is the scalar arithmetic four times at once; points live as
+        // records of position and velocity so a lane reads and writes one block per point.
+        static_assert(LatticeSlime::kLanes % 4 == 0, "lanes go four to a register");
+        const int n = s.pointCount();
+        LatticeSlime::Record* rec = s.records_.data();  // filled by the integration
+        const __m128 vStrength = _mm_set1_ps(strength), vStretch = _mm_set1_ps(stretch), vTight = _mm_set1_ps(tight);
+        const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+        static_assert(LatticeSlime::kLanes == 8, "a group is two quads held in registers");
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        struct Quad {
+            __m128 px, py, pz, movable, vx, vy, vz;
+        };
+        auto load = [&](Quad& q, const int* point) __attribute__((always_inline)) {
+            q.px = _mm_load_ps(&rec[point[0]].px), q.py = _mm_load_ps(&rec[point[1]].px);
+            q.pz = _mm_load_ps(&rec[point[2]].px), q.movable = _mm_load_ps(&rec[point[3]].px);
+            _MM_TRANSPOSE4_PS(q.px, q.py, q.pz, q.movable);
+            q.movable = _mm_cmpgt_ps(q.movable, zero);
+            q.vx = _mm_load_ps(&rec[point[0]].vx), q.vy = _mm_load_ps(&rec[point[1]].vx);
+            q.vz = _mm_load_ps(&rec[point[2]].vx);
+            __m128 spare = _mm_load_ps(&rec[point[3]].vx);
+            _MM_TRANSPOSE4_PS(q.vx, q.vy, q.vz, spare);
+        };
+        auto store = [&](const Quad& q, const int* point) __attribute__((always_inline)) {
+            __m128 a = q.px, b = q.py, c = q.pz, e = _mm_and_ps(q.movable, one);
+            _MM_TRANSPOSE4_PS(a, b, c, e);
+            __m128 a2 = q.vx, b2 = q.vy, c2 = q.vz, e2 = zero;
+            _MM_TRANSPOSE4_PS(a2, b2, c2, e2);
+            _mm_store_ps(&rec[point[0]].px, a), _mm_store_ps(&rec[point[0]].vx, a2);
+            _mm_store_ps(&rec[point[1]].px, b), _mm_store_ps(&rec[point[1]].vx, b2);
+            _mm_store_ps(&rec[point[2]].px, c), _mm_store_ps(&rec[point[2]].vx, c2);
+            _mm_store_ps(&rec[point[3]].px, e), _mm_store_ps(&rec[point[3]].vx, e2);
+        };
+        // One constraint for each of four lanes. Written out for both quads of a group so that
+        // the lanes' positions stay in registers from round to round.
+        auto step = [&](Quad& q, const LatticeSlime::QuadSlots& row, LatticeSlime::Pending* pending, int& done) __attribute__((always_inline)) {
+            const __m128 rest = _mm_load_ps(row.restDistance), st = _mm_load_ps(row.strength);
+            const __m128 act = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(row.active)));
+            const int j0 = row.j[0], j1 = row.j[1], j2 = row.j[2], j3 = row.j[3];
+            __m128 jx = _mm_load_ps(&rec[j0].px), jy = _mm_load_ps(&rec[j1].px);
+            __m128 jz = _mm_load_ps(&rec[j2].px), jm = _mm_load_ps(&rec[j3].px);
+            _MM_TRANSPOSE4_PS(jx, jy, jz, jm);
+            __m128 dx = _mm_sub_ps(jx, q.px), dy = _mm_sub_ps(jy, q.py), dz = _mm_sub_ps(jz, q.pz);
+            const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+            const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(st, vStrength), vStretch),
+                                        _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(rest, vTight), m)));
+            const __m128 apart = _mm_cmpgt_ps(m, zero);
+            dx = _mm_and_ps(apart, _mm_mul_ps(dx, f));
+            dy = _mm_and_ps(apart, _mm_mul_ps(dy, f));
+            dz = _mm_and_ps(apart, _mm_mul_ps(dz, f));
+            // a - (-d) is a + d bit for bit, and a - (+0) leaves a as it is (-0 included), so
+            // masking -d keeps fixed and idle lanes unchanged without a blend.
+            const __m128 own = _mm_and_ps(q.movable, act);
+            const __m128 nx = _mm_and_ps(own, _mm_xor_ps(dx, sign)), ny = _mm_and_ps(own, _mm_xor_ps(dy, sign)),
+                         nz = _mm_and_ps(own, _mm_xor_ps(dz, sign));
+            q.px = _mm_sub_ps(q.px, nx);
+            q.py = _mm_sub_ps(q.py, ny);
+            q.pz = _mm_sub_ps(q.pz, nz);
+            q.vx = _mm_sub_ps(q.vx, nx);
+            q.vy = _mm_sub_ps(q.vy, ny);
+            q.vz = _mm_sub_ps(q.vz, nz);
+            // The other ends are written when the group is done: no lane of the group reads them
+            // again, and gathers that never wait on this group's stores can run ahead while its
+            // chains finish. Only ends that may move get an entry, already in the shape of both
+            // halves of their record: (dx, dy, dz, +0).
+            const __m128 moves = _mm_cmpgt_ps(jm, zero);
+            __m128 d0 = dx, d1 = dy, d2 = dz, d3 = zero;
+            _MM_TRANSPOSE4_PS(d0, d1, d2, d3);
+            const int live = _mm_movemask_ps(_mm_and_ps(act, moves));
+            pending[done].j = j0;
+            _mm_store_ps(pending[done].d, d0);
+            done += live & 1;
+            pending[done].j = j1;
+            _mm_store_ps(pending[done].d, d1);
+            done += (live >> 1) & 1;
+            pending[done].j = j2;
+            _mm_store_ps(pending[done].d, d2);
+            done += (live >> 2) & 1;
+            pending[done].j = j3;
+            _mm_store_ps(pending[done].d, d3);
+            done += (live >> 3) & 1;
+        };
+        for (size_t g = 0; g < groupCount; ++g) {
+            const int* lane = &s.groups_[g * LatticeSlime::kLanes];
+            int point[LatticeSlime::kLanes];
+            for (int l = 0; l < LatticeSlime::kLanes; ++l) point[l] = lane[l] < 0 ? n : lane[l];
+            Quad q0, q1;
+            load(q0, point);
+            load(q1, point + 4);
+            const int rounds = s.groupRounds_[g];
+            const LatticeSlime::QuadSlots* stream = s.stream_.data() + s.streamStart_[g];
+            LatticeSlime::Pending* pending = s.pending_.data();
+            int done = 0;
+            for (int k = 0; k < rounds; ++k) {
+                // The two quads are independent: their chains overlap in the CPU.
+                step(q0, stream[2 * k], pending, done);
+                step(q1, stream[2 * k + 1], pending, done);
+            }
+            // (px, py, pz, movable) and (vx, vy, vz, unused) both less (dx, dy, dz, 0).
+            for (int e = 0; e < done; ++e) {
+                LatticeSlime::Record& r = rec[pending[e].j];
+                const __m128 d = _mm_load_ps(pending[e].d);
+                _mm_store_ps(&r.px, _mm_sub_ps(_mm_load_ps(&r.px), d));
+                _mm_store_ps(&r.vx, _mm_sub_ps(_mm_load_ps(&r.vx), d));
+            }
+            store(q0, point);
+            store(q1, point + 4);
+        }
+        for (int i = 0; i < n; ++i) {
+            const LatticeSlime::Record& r = rec[i];
+            pos[i] = Vector3(r.px, r.py, r.pz);
+            data[i].velocity = Vector3(r.vx, r.vy, r.vz);
+        }
+    }
+    static void Sse(LatticeSlime& s) { Run(s); }
+    __attribute__((target("avx"))) static void Avx(LatticeSlime& s) { Run(s); }
+};
+#endif
+
+
 void LatticeSlime::ConstraintPass() {
     if (plainPass_) {
         for (int a = 0; a < ymax; ++a) {
@@ -606,125 +736,17 @@ void LatticeSlime::ConstraintPass() {
     // The arithmetic of ApplyMaterialStretch, point by point in the centre-out order, but a
     // group's lanes advance one constraint each in turn: their dependency chains are
     // independent, so the square root and division of one lane hide behind the others'.
+#if GLOOP_LATTICE_SSE
+    // Four lanes share a register per coordinate. Square roots, divisions and products are
+    // exact per lane, so this is the scalar arithmetic four times at once.
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) LatticeLanes::Avx(*this);
+    else LatticeLanes::Sse(*this);
+#else
     Vector3* pos = newPos->data();
     VectorData* data = vecData.data();
     const float strength = physicsStrength, stretch = stretchFactor, tight = 2 - tightnessFactor;
     const size_t groupCount = groups_.size() / kLanes;
-#if GLOOP_LATTICE_SSE
-    // Four lanes share a register per coordinate. Square roots, divisions and products are
-    // exact per lane, so this is the scalar arithmetic four times at once; points live as
-    // records of position and velocity so a lane reads and writes one block per point.
-    static_assert(kLanes % 4 == 0, "lanes go four to a register");
-    const int n = pointCount();
-    Record* rec = records_.data();  // filled by the integration
-    const __m128 vStrength = _mm_set1_ps(strength), vStretch = _mm_set1_ps(stretch), vTight = _mm_set1_ps(tight);
-    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-    static_assert(kLanes == 8, "a group is two quads held in registers");
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    struct Quad {
-        __m128 px, py, pz, movable, vx, vy, vz;
-    };
-    auto load = [&](Quad& q, const int* point) __attribute__((always_inline)) {
-        q.px = _mm_load_ps(&rec[point[0]].px), q.py = _mm_load_ps(&rec[point[1]].px);
-        q.pz = _mm_load_ps(&rec[point[2]].px), q.movable = _mm_load_ps(&rec[point[3]].px);
-        _MM_TRANSPOSE4_PS(q.px, q.py, q.pz, q.movable);
-        q.movable = _mm_cmpgt_ps(q.movable, zero);
-        q.vx = _mm_load_ps(&rec[point[0]].vx), q.vy = _mm_load_ps(&rec[point[1]].vx);
-        q.vz = _mm_load_ps(&rec[point[2]].vx);
-        __m128 spare = _mm_load_ps(&rec[point[3]].vx);
-        _MM_TRANSPOSE4_PS(q.vx, q.vy, q.vz, spare);
-    };
-    auto store = [&](const Quad& q, const int* point) __attribute__((always_inline)) {
-        __m128 a = q.px, b = q.py, c = q.pz, e = _mm_and_ps(q.movable, one);
-        _MM_TRANSPOSE4_PS(a, b, c, e);
-        __m128 a2 = q.vx, b2 = q.vy, c2 = q.vz, e2 = zero;
-        _MM_TRANSPOSE4_PS(a2, b2, c2, e2);
-        _mm_store_ps(&rec[point[0]].px, a), _mm_store_ps(&rec[point[0]].vx, a2);
-        _mm_store_ps(&rec[point[1]].px, b), _mm_store_ps(&rec[point[1]].vx, b2);
-        _mm_store_ps(&rec[point[2]].px, c), _mm_store_ps(&rec[point[2]].vx, c2);
-        _mm_store_ps(&rec[point[3]].px, e), _mm_store_ps(&rec[point[3]].vx, e2);
-    };
-    // One constraint for each of four lanes. Written out for both quads of a group so that
-    // the lanes' positions stay in registers from round to round.
-    auto step = [&](Quad& q, const QuadSlots& row, Pending* pending, int& done) __attribute__((always_inline)) {
-        const __m128 rest = _mm_load_ps(row.restDistance), st = _mm_load_ps(row.strength);
-        const __m128 act = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(row.active)));
-        const int j0 = row.j[0], j1 = row.j[1], j2 = row.j[2], j3 = row.j[3];
-        __m128 jx = _mm_load_ps(&rec[j0].px), jy = _mm_load_ps(&rec[j1].px);
-        __m128 jz = _mm_load_ps(&rec[j2].px), jm = _mm_load_ps(&rec[j3].px);
-        _MM_TRANSPOSE4_PS(jx, jy, jz, jm);
-        __m128 dx = _mm_sub_ps(jx, q.px), dy = _mm_sub_ps(jy, q.py), dz = _mm_sub_ps(jz, q.pz);
-        const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-        const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(st, vStrength), vStretch),
-                                    _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(rest, vTight), m)));
-        const __m128 apart = _mm_cmpgt_ps(m, zero);
-        dx = _mm_and_ps(apart, _mm_mul_ps(dx, f));
-        dy = _mm_and_ps(apart, _mm_mul_ps(dy, f));
-        dz = _mm_and_ps(apart, _mm_mul_ps(dz, f));
-        // a - (-d) is a + d bit for bit, and a - (+0) leaves a as it is (-0 included), so
-        // masking -d keeps fixed and idle lanes unchanged without a blend.
-        const __m128 own = _mm_and_ps(q.movable, act);
-        const __m128 nx = _mm_and_ps(own, _mm_xor_ps(dx, sign)), ny = _mm_and_ps(own, _mm_xor_ps(dy, sign)),
-                     nz = _mm_and_ps(own, _mm_xor_ps(dz, sign));
-        q.px = _mm_sub_ps(q.px, nx);
-        q.py = _mm_sub_ps(q.py, ny);
-        q.pz = _mm_sub_ps(q.pz, nz);
-        q.vx = _mm_sub_ps(q.vx, nx);
-        q.vy = _mm_sub_ps(q.vy, ny);
-        q.vz = _mm_sub_ps(q.vz, nz);
-        // The other ends are written when the group is done: no lane of the group reads them
-        // again, and gathers that never wait on this group's stores can run ahead while its
-        // chains finish. Only ends that may move get an entry, already in the shape of both
-        // halves of their record: (dx, dy, dz, +0).
-        const __m128 moves = _mm_cmpgt_ps(jm, zero);
-        __m128 d0 = dx, d1 = dy, d2 = dz, d3 = zero;
-        _MM_TRANSPOSE4_PS(d0, d1, d2, d3);
-        const int live = _mm_movemask_ps(_mm_and_ps(act, moves));
-        pending[done].j = j0;
-        _mm_store_ps(pending[done].d, d0);
-        done += live & 1;
-        pending[done].j = j1;
-        _mm_store_ps(pending[done].d, d1);
-        done += (live >> 1) & 1;
-        pending[done].j = j2;
-        _mm_store_ps(pending[done].d, d2);
-        done += (live >> 2) & 1;
-        pending[done].j = j3;
-        _mm_store_ps(pending[done].d, d3);
-        done += (live >> 3) & 1;
-    };
-    for (size_t g = 0; g < groupCount; ++g) {
-        const int* lane = &groups_[g * kLanes];
-        int point[kLanes];
-        for (int l = 0; l < kLanes; ++l) point[l] = lane[l] < 0 ? n : lane[l];
-        Quad q0, q1;
-        load(q0, point);
-        load(q1, point + 4);
-        const int rounds = groupRounds_[g];
-        const QuadSlots* stream = stream_.data() + streamStart_[g];
-        Pending* pending = pending_.data();
-        int done = 0;
-        for (int k = 0; k < rounds; ++k) {
-            // The two quads are independent: their chains overlap in the CPU.
-            step(q0, stream[2 * k], pending, done);
-            step(q1, stream[2 * k + 1], pending, done);
-        }
-        // (px, py, pz, movable) and (vx, vy, vz, unused) both less (dx, dy, dz, 0).
-        for (int e = 0; e < done; ++e) {
-            Record& r = rec[pending[e].j];
-            const __m128 d = _mm_load_ps(pending[e].d);
-            _mm_store_ps(&r.px, _mm_sub_ps(_mm_load_ps(&r.px), d));
-            _mm_store_ps(&r.vx, _mm_sub_ps(_mm_load_ps(&r.vx), d));
-        }
-        store(q0, point);
-        store(q1, point + 4);
-    }
-    for (int i = 0; i < n; ++i) {
-        const Record& r = rec[i];
-        pos[i] = Vector3(r.px, r.py, r.pz);
-        data[i].velocity = Vector3(r.vx, r.vy, r.vz);
-    }
-#else
     const Slot* slots = slots_.data();
     const int* start = conStart_.data();
     for (size_t g = 0; g < groupCount; ++g) {

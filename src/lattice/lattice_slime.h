@@ -112,6 +112,7 @@ public:
     int FixedCount() const;
 
 private:
+    friend struct LatticeLanes;  // the lanes' constraint pass
     void IntegrateInto(const Vector3* from, Vector3* to, float decay);
     void ConstraintPass();
 
