@@ -195,6 +195,27 @@ TEST_F(GlRendererTest, UploadsTexturesAndMeshesOnlyWhenChanged) {
     EXPECT_EQ(renderer_.stats().attributeUploads, first.attributeUploads);
 }
 
+// Attributes changed at the same vertex count overwrite the stream in place: the new uv
+// must be what is drawn, not the first upload's.
+TEST_F(GlRendererTest, ChangedUvAtTheSameVertexCountAreDrawn) {
+    auto tex = std::make_shared<Texture2D>(4, 4, Color{0, 1, 1, 1});
+    tex->SetPixel(0, 0, Color{1, 0, 0, 1});
+    tex->Apply();
+    auto m = Unlit(Color::white());
+    m->SetMainTexture(tex);
+    Mesh& mesh = *Quad("Textured", 2, 0, m)->GetComponent<MeshFilter>()->sharedMesh;
+    mesh.uv.assign(4, Vector2{0.9f, 0.9f});
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 0, 255, 255);
+    const int uploads = renderer_.stats().attributeUploads;
+
+    mesh.uv.assign(4, Vector2{0.05f, 0.05f});  // inside texel (0, 0) only
+    mesh.MarkAttributesChanged();
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 255, 0, 0);
+    EXPECT_EQ(renderer_.stats().attributeUploads, uploads + 1);
+}
+
 TEST_F(GlRendererTest, LitSurfaceBrightensTowardTheLightAndShowsTheUi) {
     GameObject* light = GameObject::Create("Light");
     light->AddComponent<Light>();  // shines along +z: straight at the quad's face

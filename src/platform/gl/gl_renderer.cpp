@@ -260,7 +260,12 @@ struct GlRenderer::Impl {
                 d[6] = t.x; d[7] = t.y; d[8] = t.z; d[9] = t.w;
             }
             glBindBuffer(GL_ARRAY_BUFFER, g.attributes);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data(), GL_STATIC_DRAW);
+            // Same size: overwrite in place rather than have the driver allocate a new store.
+            const GLsizeiptr bytes = static_cast<GLsizeiptr>(scratch.size() * sizeof(float));
+            if (resized)
+                glBufferData(GL_ARRAY_BUFFER, bytes, scratch.data(), GL_STATIC_DRAW);
+            else
+                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, scratch.data());
 
             size_t parts = 1 + mesh->subMeshes.size();
             while (g.indices.size() < parts) {
