@@ -917,7 +917,7 @@ void LatticeSlime::ComputeNormals() {
                 b = _mm_and_ps(big, _mm_div_ps(b, m));
                 c = _mm_and_ps(big, _mm_div_ps(c, m));
             };
-            for (; x + 3 < cw; x += 4) {
+            auto quad = [&](int x) __attribute__((always_inline)) {
                 const int dl = (x - 1) + (y - 1) * cw, dn = x + (y - 1) * cw, lt = (x - 1) + y * cw, at = x + y * cw;
                 __m128 nx = sum(fx, gx, dl, dn, lt, at), ny = sum(fy, gy, dl, dn, lt, at), nz = sum(fz, gz, dl, dn, lt, at);
                 normalise(nx, ny, nz);
@@ -931,11 +931,23 @@ void LatticeSlime::ComputeNormals() {
                     ny = Select(flip, my, ny);
                     nz = Select(flip, mz, nz);
                 }
-                alignas(16) float ox[4], oy[4], oz[4];
-                _mm_store_ps(ox, nx);
-                _mm_store_ps(oy, ny);
-                _mm_store_ps(oz, nz);
-                for (int l = 0; l < 4; ++l) normals[x + l + y * xmax] = Vector3(ox[l], oy[l], oz[l]);
+                // Back to x y z triples: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+                const __m128 xyLo = _mm_unpacklo_ps(nx, ny), xyHi = _mm_unpackhi_ps(nx, ny);
+                const __m128 zx01 = _mm_shuffle_ps(nz, nx, _MM_SHUFFLE(1, 1, 0, 0));
+                const __m128 yz11 = _mm_shuffle_ps(ny, nz, _MM_SHUFFLE(1, 1, 1, 1));
+                const __m128 zx23 = _mm_shuffle_ps(nz, nx, _MM_SHUFFLE(3, 3, 2, 2));
+                const __m128 yz33 = _mm_shuffle_ps(ny, nz, _MM_SHUFFLE(3, 3, 3, 3));
+                float* out = &normals[x + y * xmax].x;
+                _mm_storeu_ps(out, _mm_shuffle_ps(xyLo, zx01, _MM_SHUFFLE(2, 0, 1, 0)));
+                _mm_storeu_ps(out + 4, _mm_shuffle_ps(yz11, xyHi, _MM_SHUFFLE(1, 0, 2, 0)));
+                _mm_storeu_ps(out + 8, _mm_shuffle_ps(zx23, yz33, _MM_SHUFFLE(2, 0, 2, 0)));
+            };
+            // The last four interior vertices overlap the previous four where the row does not
+            // divide evenly: writing a normal twice gives the same bits.
+            if (cw >= 5) {
+                for (; x + 3 < cw; x += 4) quad(x);
+                if (x < cw) quad(cw - 4);
+                x = cw;
             }
 #endif
         }
