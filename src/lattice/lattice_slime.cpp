@@ -459,6 +459,17 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
             // few points right at the quarter weight (and NaNs), which take the full test.
             const float r2 = fingerRadius * fingerRadius, sharp = fingerStrength + 1.0f;
             const Vector3 at = f[s];
+            // Past sqrt(q) = 1 - 0.37 / sharp + 0.01 the exponent exceeds 1.17, surely out, so
+            // marks need only that much of the reach (with the same rounding allowance).
+            const float bound = sharp > 0 && std::isfinite(sharp) ? 1.0f - 0.37f / sharp + 0.01f : 1.0f;
+            if (window && bound > 0 && bound < 1) {
+                const float near = radius * bound * 1.001f + 1e-6f * (std::fabs(xSize) + std::fabs(ySize));
+                const float left = at.x - near, right = at.x + near, bottom = at.y - near, top = at.y + near;
+                while (sx0 <= sx1 && (colHi[sx0] < left || colLo[sx0] > right)) ++sx0;
+                while (sx1 >= sx0 && (colHi[sx1] < left || colLo[sx1] > right)) --sx1;
+                while (sy0 <= sy1 && (rowHi[sy0] < bottom || rowLo[sy0] > top)) ++sy0;
+                while (sy1 >= sy0 && (rowHi[sy1] < bottom || rowLo[sy1] > top)) --sy1;
+            }
             for (int y = sy0; y <= sy1; ++y) {
                 int x = sx0;
 #if GLOOP_LATTICE_SSE
