@@ -381,7 +381,7 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
 #endif
         for (; x < xmax; ++x) {
             const Vector3 p = row[x];
-            finite &= std::isfinite(p.x) & std::isfinite(p.y);
+            finite &= std::isfinite(p.x) && std::isfinite(p.y);
             lo = std::min(lo, p.y);
             hi = std::max(hi, p.y);
             colLo[x] = std::min(colLo[x], p.x);
