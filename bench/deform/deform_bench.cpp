@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -48,25 +47,6 @@ struct SlimeShape {
     float extent = 1;          // half size of the shape, for placing the fingers
 };
 
-void RingsFromTriangles(const Mesh& mesh, std::vector<VertexNeighbors>& ring1, std::vector<VertexNeighbors>& ring2) {
-    const size_t n = mesh.vertices.size();
-    std::vector<std::set<int>> first(n);
-    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
-        for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b)
-                if (a != b) first[mesh.triangles[t + a]].insert(mesh.triangles[t + b]);
-    ring1.assign(n, {});
-    ring2.assign(n, {});
-    for (size_t i = 0; i < n; ++i) {
-        std::set<int> second;
-        for (int j : first[i]) second.insert(first[j].begin(), first[j].end());
-        for (int j : first[i]) second.erase(j);
-        second.erase(static_cast<int>(i));
-        ring1[i].neighborsIndexes.assign(first[i].begin(), first[i].end());
-        ring2[i].neighborsIndexes.assign(second.begin(), second.end());
-    }
-}
-
 // A w × h grid of spacing 1, outer ring pinned.
 SlimeShape GridShape(int w, int h) {
     SlimeShape s;
@@ -83,7 +63,7 @@ SlimeShape GridShape(int w, int h) {
             const int a = y * w + x;
             s.mesh->triangles.insert(s.mesh->triangles.end(), {a, a + w, a + 1, a + 1, a + w, a + w + 1});
         }
-    RingsFromTriangles(*s.mesh, s.ring1, s.ring2);
+    ComputeNeighborRings(*s.mesh, s.ring1, s.ring2);
     s.fingerRadiusSq = 2;
     s.extent = 0.4f * std::min(w, h);
     return s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -554,6 +555,28 @@ bool MeshDeformer::DumpState(DumpWriter& out) const {
     out.Set("maxOffset", maxOffset);
     out.Set("borderMaxOffset", borderMaxOffset);
     return true;
+}
+
+void ComputeNeighborRings(const Mesh& mesh, std::vector<VertexNeighbors>& ring1, std::vector<VertexNeighbors>& ring2) {
+    const size_t n = mesh.vertices.size();
+    std::vector<std::set<int>> first(n);
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const int a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+        if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(std::max({a, b, c})) >= n) continue;
+        first[a].insert({b, c});
+        first[b].insert({a, c});
+        first[c].insert({a, b});
+    }
+    ring1.assign(n, {});
+    ring2.assign(n, {});
+    for (size_t i = 0; i < n; ++i) {
+        std::set<int> second;
+        for (int j : first[i]) second.insert(first[j].begin(), first[j].end());
+        for (int j : first[i]) second.erase(j);
+        second.erase(static_cast<int>(i));
+        ring1[i].neighborsIndexes.assign(first[i].begin(), first[i].end());
+        ring2[i].neighborsIndexes.assign(second.begin(), second.end());
+    }
 }
 
 }  // namespace gloop

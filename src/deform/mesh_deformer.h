@@ -24,6 +24,12 @@ struct VertexNeighbors {
     std::vector<int> neighborsIndexes;
 };
 
+/// Neighbour rings from a mesh's triangles: the vertices sharing an edge with each vertex
+/// (first ring, ascending) and the ones sharing an edge with those (second ring, ascending).
+/// Content comes with authored rings; this serves meshes made in code.
+void ComputeNeighborRings(const Mesh& mesh, std::vector<VertexNeighbors>& ring1, std::vector<VertexNeighbors>& ring2);
+
+
 class MeshDeformer : public Behaviour {
 public:
     static MeshDeformer* Instance;
