@@ -1,6 +1,5 @@
 #include "deform/deform_fixture.h"
 
-
 #include "platform/engine.h"
 #include "platform/time.h"
 
