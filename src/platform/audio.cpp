@@ -63,7 +63,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& bytes,
         pos = bodyPos + chunkSize + (chunkSize & 1);  // chunks are padded to even sizes
     }
     if (!haveFormat || !data) return nullptr;
-    if (channels < 1 || channels > 8 || rate < 1 || rate > 384000) return nullptr;
+    // Mono and stereo only: that is what the players can hand to the sound device.
+    if (channels < 1 || channels > 2 || rate < 1 || rate > 384000) return nullptr;
     if ((bits != 8 && bits != 16) || blockAlign != channels * (bits / 8)) return nullptr;
 
     auto clip = std::make_shared<AudioClip>();

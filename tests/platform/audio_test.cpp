@@ -112,6 +112,7 @@ TEST(AudioClip, RefusesWhatIsNotAPcmWav) {
         {"float samples", MakeWav({3, 1, 44100, 32}, samples)},
         {"24 bit", MakeWav({1, 1, 44100, 24}, {0, 0, 0})},
         {"zero channels", MakeWav({1, 0, 44100, 16}, samples)},
+        {"five channels", MakeWav({1, 5, 44100, 16}, std::vector<uint8_t>(20, 0))},
         {"zero rate", MakeWav({1, 1, 0, 16}, samples)},
         {"block align mismatch", MakeWav(badAlign, samples)},
         {"extensible float", MakeWav(extFloat, samples)},
