@@ -329,7 +329,7 @@ template <> struct Loader<AudioClip> {
         const std::string file = path + ".wav";
         if (!Resources::ReadBytes(file, bytes)) return nullptr;
         auto clip = AudioClip::FromWav(bytes, BaseName(path));
-        if (!clip) WarnDamaged(file, "not a PCM WAV of 8 or 16 bits");
+        if (!clip) WarnDamaged(file, "not a mono or stereo PCM WAV of 8 or 16 bits");
         return clip;
     }
 };
