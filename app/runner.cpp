@@ -95,13 +95,18 @@ std::shared_ptr<Texture2D> MainTextureOf(GameObject* go) {
     return nullptr;
 }
 
-bool WriteFile(const std::string& file, const std::string& text) {
+bool WriteFile(const std::string& file, const char* data, size_t size) {
     std::ofstream out(file, std::ios::binary);
-    out << text;
+    out.write(data, static_cast<std::streamsize>(size));
     return static_cast<bool>(out);
 }
 
 }  // namespace
+
+bool SavePng(const Texture2D& texture, const std::string& file) {
+    const std::vector<uint8_t> png = texture.EncodeToPNG();
+    return WriteFile(file, reinterpret_cast<const char*>(png.data()), png.size());
+}
 
 void SetWidgetCentreHook(std::function<bool(GameObject*, Vector2&)> hook) { WidgetCentreHook() = std::move(hook); }
 void SetCanvasHook(std::function<std::shared_ptr<Texture2D>(GameObject*)> hook) { CanvasHook() = std::move(hook); }
@@ -272,10 +277,7 @@ bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& er
             error = "saveTexture: no texture on " + arg["object"].dump();
             return false;
         }
-        auto png = tex->EncodeToPNG();
-        std::ofstream out(arg["file"].get<std::string>(), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        if (!out) {
+        if (!SavePng(*tex, arg["file"].get<std::string>())) {
             error = "saveTexture: cannot write " + arg["file"].get<std::string>();
             return false;
         }
@@ -402,7 +404,8 @@ json BuildDump() {
 }
 
 bool WriteDump(const std::string& file, std::string& error) {
-    if (!WriteFile(file, BuildDump().dump(1) + "\n")) {
+    const std::string text = BuildDump().dump(1) + "\n";
+    if (!WriteFile(file, text.data(), text.size())) {
         error = "cannot write dump " + file;
         return false;
     }
@@ -431,10 +434,7 @@ struct HeadlessHost : RunHost {
     bool Screenshot(const std::string& file) override {
         Color bg = Camera::main() ? Camera::main()->backgroundColor : Color::black();
         Texture2D img(std::max(1, Screen::width() / 4), std::max(1, Screen::height() / 4), bg);
-        auto png = img.EncodeToPNG();
-        std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return static_cast<bool>(out);
+        return SavePng(img, file);
     }
 };
 }  // namespace

@@ -83,6 +83,9 @@ void SetCanvasHook(std::function<std::shared_ptr<Texture2D>(GameObject*)> hook);
 /// while the run had succeeded.
 int FinishRun(const RunOptions& options, RunHost& host, int code);
 
+/// Writes the texture as a PNG file; false if it could not be written.
+bool SavePng(const Texture2D& texture, const std::string& file);
+
 /// Plays a whole run headless; returns the process exit code.
 int RunHeadless(const RunOptions& options);
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "platform/al/al_audio.h"
 #include "platform/engine.h"
@@ -28,10 +27,7 @@ bool WritePng(const std::string& file, int width, int height, const std::vector<
     // glReadPixels rows run bottom-up, as Texture2D's do, so the pixels copy straight in.
     Texture2D img(width, height);
     std::memcpy(img.data(), rgba.data(), rgba.size());
-    auto png = img.EncodeToPNG();
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    return static_cast<bool>(out);
+    return SavePng(img, file);
 }
 
 struct WindowHost : RunHost {
