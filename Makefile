@@ -47,7 +47,7 @@ play:
 web:
 	@tools/install_deps.sh native web
 	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-fexceptions > /dev/null
-	@cmake --build $(WEB_BUILD) -j $(JOBS) --target gloop_web
+	@cmake --build $(WEB_BUILD) -j $(JOBS) --target gloop_page
 	@rm -rf dist/web && mkdir -p dist/web
 	@cp $(addprefix $(WEB_BUILD)/app/,$(WEB_FILES)) dist/web/
 	@echo "web build in dist/web/"

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/runner.h"
-#include "platform/log.h"
+#include "platform/engine/log.h"
 
 #if __has_include("app/window.h")
 #include "app/window.h"

@@ -4,7 +4,7 @@
 #include "deform/register.h"
 #include "lattice/register.h"
 #include "paint/register.h"
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 #include "platform/ui/register.h"
 #include "platform/ui/widgets.h"
 #include "util/register.h"

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/material.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/store.h"
-#include "platform/time.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/material.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/store.h"
+#include "platform/engine/time.h"
 
 namespace gloop {
 

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/texture.h"
+#include "platform/engine/input.h"
+#include "platform/engine/object.h"
+#include "platform/engine/texture.h"
 
 namespace gloop {
 

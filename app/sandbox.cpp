@@ -1,9 +1,9 @@
 #include "app/sandbox.h"
 
 #include "deform/slime_settings.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
 #include "platform/ui/widgets.h"
 
 namespace gloop {

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/al/al_audio.h"
-#include "platform/engine.h"
-#include "platform/gl/gl_renderer.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/sdl/sdl_window.h"
-#include "platform/store.h"
-#include "platform/texture.h"
-#include "platform/time.h"
+#include "platform/backends/al/al_audio.h"
+#include "platform/engine/engine.h"
+#include "platform/backends/gl/gl_renderer.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
+#include "platform/backends/sdl/sdl_window.h"
+#include "platform/engine/store.h"
+#include "platform/engine/texture.h"
+#include "platform/engine/time.h"
 #include "platform/ui/ui_draw.h"
 #include <thread>
 

@@ -22,13 +22,13 @@
 
 #include "deform/mesh_deformer.h"
 #include "deform/slime_settings.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/render.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 
 namespace {
 

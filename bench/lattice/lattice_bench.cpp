@@ -17,8 +17,8 @@
 #include "lattice/lattice_slime.h"
 #include "lattice/plain_lattice.h"
 #include "limit_lattice.h"
-#include "platform/engine.h"
-#include "platform/render.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/render.h"
 
 namespace gloop {
 namespace {

@@ -7,9 +7,9 @@
 #include "paint/drawing.h"
 #include "paint/mathfx.h"
 #include "paint/painter.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
 
 namespace gloop {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "app/runner.h"
 #include "app/sandbox.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
 
 namespace gloop {
 namespace {

@@ -1,8 +1,8 @@
 #include "deform/additional_settings.h"
 
 #include "deform/mesh_deformer.h"
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
 
 namespace gloop {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/engine/object.h"
 
 namespace gloop {
 

@@ -2,11 +2,11 @@
 
 #include "deform/mesh_deformer.h"
 #include "deform/slime_settings.h"
-#include "platform/cloth.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/engine/cloth.h"
+#include "platform/engine/log.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
 
 namespace gloop {
 

@@ -1,8 +1,8 @@
 // The mesh builder on the slime object: installs a mesh preset and activates the slime.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/routine.h"
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
 
 namespace gloop {
 

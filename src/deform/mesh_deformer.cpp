@@ -8,13 +8,13 @@
 
 #include "deform/additional_settings.h"
 #include "deform/slime_settings.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/render.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/engine/render.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 
 namespace gloop {
 

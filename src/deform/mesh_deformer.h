@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/mesh.h"
-#include "platform/object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/mesh.h"
+#include "platform/engine/object.h"
 
 namespace gloop {
 

@@ -1,11 +1,11 @@
 #include "deform/mesh_deformer_input.h"
 
 #include "deform/mesh_deformer.h"
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/engine/input.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 
 namespace gloop {
 

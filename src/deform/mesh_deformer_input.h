@@ -1,8 +1,8 @@
 // The touch driver: turns screen touches into contact points on the slime.
 #pragma once
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
 
 namespace gloop {
 

@@ -1,8 +1,8 @@
 // One vertex of the simple pointer deformers: rest and current position, creeping back.
 #pragma once
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
 
 namespace gloop {
 

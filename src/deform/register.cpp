@@ -8,7 +8,7 @@
 #include "deform/slime_mesh.h"
 #include "deform/slime_settings.h"
 #include "deform/vertex_value_helper.h"
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 
 namespace gloop {
 

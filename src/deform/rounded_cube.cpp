@@ -1,9 +1,9 @@
 #include "deform/rounded_cube.h"
 
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/engine/log.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
 
 namespace gloop {
 

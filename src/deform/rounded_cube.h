@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/mesh.h"
-#include "platform/object.h"
-#include "platform/physics.h"
+#include "platform/engine/math.h"
+#include "platform/engine/mesh.h"
+#include "platform/engine/object.h"
+#include "platform/engine/physics.h"
 
 namespace gloop {
 

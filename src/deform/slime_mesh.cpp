@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 
 namespace gloop {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "deform/mesh_vertex.h"
-#include "platform/mesh.h"
-#include "platform/object.h"
+#include "platform/engine/mesh.h"
+#include "platform/engine/object.h"
 
 namespace gloop {
 

@@ -4,11 +4,11 @@
 
 #include "deform/additional_settings.h"
 #include "deform/grid.h"
-#include "platform/cloth.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
+#include "platform/engine/cloth.h"
+#include "platform/engine/log.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
 
 namespace gloop {
 

@@ -8,9 +8,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "deform/mesh_deformer.h"
-#include "platform/cloth.h"
-#include "platform/mesh.h"
-#include "platform/object.h"
+#include "platform/engine/cloth.h"
+#include "platform/engine/mesh.h"
+#include "platform/engine/object.h"
 
 namespace gloop {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/cloth.h"
-#include "platform/scene.h"
+#include "platform/engine/cloth.h"
+#include "platform/engine/scene.h"
 
 namespace gloop {
 

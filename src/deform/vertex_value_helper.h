@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "deform/mesh_deformer.h"
-#include "platform/object.h"
+#include "platform/engine/object.h"
 
 namespace gloop {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "lattice/texture_readable.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 #include "platform/ui/widgets.h"
 
 namespace gloop {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "lattice/lattice_slime.h"
-#include "platform/audio.h"
-#include "platform/mesh.h"
-#include "platform/object.h"
-#include "platform/render.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/mesh.h"
+#include "platform/engine/object.h"
+#include "platform/engine/render.h"
 
 namespace gloop {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/engine/log.h"
 #include "util/game_utils.h"
 
 #if defined(__SSE2__) && !defined(GLOOP_LATTICE_SCALAR)

@@ -9,8 +9,8 @@
 
 #include "lattice/flip_protection_level.h"
 #include "lattice/vector_data.h"
-#include "platform/input.h"
-#include "platform/math.h"
+#include "platform/engine/input.h"
+#include "platform/engine/math.h"
 
 namespace gloop {
 

@@ -1,7 +1,7 @@
 #include "lattice/register.h"
 
 #include "lattice/game_manager.h"
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 
 namespace gloop {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/texture.h"
+#include "platform/engine/texture.h"
 
 namespace gloop {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/engine/math.h"
 
 namespace gloop {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "paint/mathfx.h"
-#include "platform/log.h"
+#include "platform/engine/log.h"
 
 namespace gloop {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "paint/bezier_curve.h"
-#include "platform/math.h"
-#include "platform/texture.h"
+#include "platform/engine/math.h"
+#include "platform/engine/texture.h"
 
 namespace gloop {
 

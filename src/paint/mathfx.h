@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "paint/bezier_curve.h"
-#include "platform/math.h"
+#include "platform/engine/math.h"
 
 namespace gloop::Mathfx {
 

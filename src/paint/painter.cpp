@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 #include "platform/ui/widgets.h"
 
 namespace gloop {

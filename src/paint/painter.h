@@ -9,8 +9,8 @@
 
 #include "paint/bezier_curve.h"
 #include "paint/drawing.h"
-#include "platform/object.h"
-#include "platform/texture.h"
+#include "platform/engine/object.h"
+#include "platform/engine/texture.h"
 
 namespace gloop {
 

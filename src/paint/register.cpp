@@ -1,7 +1,7 @@
 #include "paint/register.h"
 
 #include "paint/painter.h"
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 
 namespace gloop {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "platform/object.h"
-#include "platform/texture.h"
+#include "platform/engine/object.h"
+#include "platform/engine/texture.h"
 
 namespace gloop {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/resources.h"
-#include "platform/time.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/time.h"
 
 namespace gloop {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/material.h"
-#include "platform/texture.h"
+#include "platform/engine/material.h"
+#include "platform/engine/texture.h"
 
 namespace gloop {
 

@@ -1,6 +1,6 @@
 #include "util/register.h"
 
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 #include "util/scene_components.h"
 #include "util/ui_components.h"
 

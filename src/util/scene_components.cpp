@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 
 namespace gloop {
 

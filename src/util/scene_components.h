@@ -1,7 +1,7 @@
 // Single-purpose scene components: a texture scroller and a rotation lock.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/engine/object.h"
 
 namespace gloop {
 

@@ -1,8 +1,8 @@
 #include "util/ui_components.h"
 
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 
 namespace gloop {
 

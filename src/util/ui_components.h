@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/texture.h"
+#include "platform/engine/object.h"
+#include "platform/engine/texture.h"
 #include "platform/ui/widgets.h"
 
 namespace gloop {

@@ -6,10 +6,10 @@
 
 #include "app/runner.h"
 #include "common/engine_fixture.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/store.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/store.h"
 
 namespace gloop {
 namespace {

@@ -7,9 +7,9 @@
 #include "common/engine_fixture.h"
 #include "deform/slime_settings.h"
 #include "lattice/game_manager.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/engine/log.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
 #include "platform/ui/widgets.h"
 
 namespace gloop {

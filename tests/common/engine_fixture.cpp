@@ -1,7 +1,7 @@
 #include "common/engine_fixture.h"
 
-#include "platform/log.h"
-#include "platform/scene.h"
+#include "platform/engine/log.h"
+#include "platform/engine/scene.h"
 
 namespace gloop::test {
 

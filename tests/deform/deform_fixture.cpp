@@ -1,7 +1,7 @@
 #include "deform/deform_fixture.h"
 
-#include "platform/engine.h"
-#include "platform/time.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/time.h"
 
 namespace gloop::test {
 

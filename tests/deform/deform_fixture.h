@@ -8,8 +8,8 @@
 #include "common/engine_fixture.h"
 #include "deform/additional_settings.h"
 #include "deform/mesh_deformer.h"
-#include "platform/input.h"
-#include "platform/render.h"
+#include "platform/engine/input.h"
+#include "platform/engine/render.h"
 
 namespace gloop::test {
 

@@ -5,8 +5,8 @@
 #include "deform/additional_settings.h"
 #include "deform/deform_fixture.h"
 #include "deform/mesh_deformer.h"
-#include "platform/engine.h"
-#include "platform/time.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/time.h"
 
 namespace gloop::test {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "deform/deform_fixture.h"
 #include "deform/slime_settings.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/time.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
 
 namespace gloop::test {
 namespace {

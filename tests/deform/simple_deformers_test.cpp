@@ -9,11 +9,11 @@
 #include "deform/rounded_cube.h"
 #include "deform/slime_mesh.h"
 #include "deform/vertex_value_helper.h"
-#include "platform/cloth.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/time.h"
+#include "platform/engine/cloth.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/render.h"
+#include "platform/engine/time.h"
 
 namespace gloop::test {
 namespace {

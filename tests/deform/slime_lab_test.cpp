@@ -15,12 +15,12 @@
 #include "deform/mesh_deformer_input.h"
 #include "deform/register.h"
 #include "deform/slime_settings.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
 
 namespace gloop::test {
 namespace {

@@ -7,12 +7,12 @@
 #include "deform/grid.h"
 #include "deform/mesh_deformer.h"
 #include "deform/register.h"
-#include "platform/cloth.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/engine/cloth.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/physics.h"
+#include "platform/engine/render.h"
+#include "platform/engine/scene.h"
 
 namespace gloop::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lattice/plain_lattice.h"
-#include "platform/log.h"
+#include "platform/engine/log.h"
 
 namespace gloop {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/engine/log.h"
 
 namespace gloop {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "paint/drawing.h"
-#include "platform/texture.h"
+#include "platform/engine/texture.h"
 
 namespace gloop {
 namespace {

@@ -6,7 +6,7 @@
 #include "common/alloc_counter.h"
 #include "common/engine_fixture.h"
 #include "paint/painter.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace gloop {
 namespace {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "common/engine_fixture.h"
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/time.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/render.h"
+#include "platform/engine/time.h"
 #include "util/game_utils.h"
 #include "util/scene_components.h"
 

@@ -1,7 +1,7 @@
 #include "platform/ui/register.h"
 
-#include "platform/input.h"
-#include "platform/scene.h"
+#include "platform/engine/input.h"
+#include "platform/engine/scene.h"
 #include "platform/ui/widgets.h"
 
 namespace gloop {

@@ -9,8 +9,8 @@
 #include <stb/stb_truetype.h>
 #pragma GCC diagnostic pop
 
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "platform/engine/log.h"
+#include "platform/engine/resources.h"
 #include "platform/ui/detail/font.h"
 
 namespace gloop::ui_detail {

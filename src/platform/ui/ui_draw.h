@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/texture.h"
+#include "platform/engine/math.h"
+#include "platform/engine/texture.h"
 
 namespace gloop {
 

@@ -1,8 +1,8 @@
 // Pointer routing: hit testing, button presses and scroll drags.
 #include <cmath>
 
-#include "platform/input.h"
-#include "platform/time.h"
+#include "platform/engine/input.h"
+#include "platform/engine/time.h"
 #include "platform/ui/detail/ui_tree.h"
 #include "platform/ui/widgets.h"
 

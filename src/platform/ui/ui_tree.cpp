@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
 namespace gloop::ui_detail {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/message.h"
-#include "platform/object.h"
-#include "platform/texture.h"
+#include "platform/engine/math.h"
+#include "platform/engine/message.h"
+#include "platform/engine/object.h"
+#include "platform/engine/texture.h"
 
 namespace gloop {
 

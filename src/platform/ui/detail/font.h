@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/texture.h"
+#include "platform/engine/math.h"
+#include "platform/engine/texture.h"
 
 namespace gloop::ui_detail {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
 
 namespace gloop {
 class UiCanvas;

@@ -1,0 +1,295 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+
+#include "platform/engine/audio.h"
+#include "platform/engine/cloth.h"
+#include "platform/engine/detail/world.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/engine/render.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
+
+namespace gloop {
+namespace detail {
+
+WorldState& World() {
+    static WorldState w;
+    return w;
+}
+
+void RegisterBehaviour(Behaviour* b) {
+    auto& w = World();
+    b->creationSeq_ = w.nextCreationSeq++;
+    w.behaviours.push_back(b);
+    w.behavioursDirty = true;
+}
+
+void EnsureBehavioursSorted() {
+    auto& w = World();
+    if (!w.behavioursDirty) return;
+    // Stable on creation order, so components of one type keep the order they were made in.
+    std::stable_sort(w.behaviours.begin(), w.behaviours.end(), [](const Behaviour* a, const Behaviour* b) {
+        int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
+        return oa != ob ? oa < ob : a->creationSeq_ < b->creationSeq_;
+    });
+    w.behavioursDirty = false;
+}
+
+void RunOnDisable(Behaviour& b) {
+    if (!b.enableCalled_) return;
+    b.enableCalled_ = false;
+    b.OnDisable();
+}
+
+// Wakes and enables a subtree that just became active (or was just built), components in
+// creation order, parents before children.
+void AwakeAndEnable(GameObject& root) {
+    std::vector<GameObject*> order{&root};
+    for (size_t i = 0; i < order.size(); ++i)
+        for (Transform* c : order[i]->transform()->children())
+            if (c->gameObject()->activeSelf()) order.push_back(c->gameObject());
+    for (GameObject* go : order) {
+        if (!go->activeInHierarchy()) continue;
+        for (size_t k = 0; k < go->components_.size(); ++k) {
+            auto* b = dynamic_cast<Behaviour*>(go->components_[k].get());
+            if (!b || !b->alive() || b->awoken_) continue;
+            b->awoken_ = true;
+            b->Awake();
+        }
+    }
+    for (GameObject* go : order) {
+        if (!go->activeInHierarchy()) continue;
+        for (size_t k = 0; k < go->components_.size(); ++k) {
+            auto* b = dynamic_cast<Behaviour*>(go->components_[k].get());
+            if (!b || !b->alive() || !b->enabled_ || b->enableCalled_ || !go->activeInHierarchy()) continue;
+            b->enableCalled_ = true;
+            b->OnEnable();
+        }
+    }
+}
+
+namespace {
+
+void MarkForDestroy(GameObject* go) {
+    if (go->destroyRequested_) return;
+    go->destroyRequested_ = true;
+    for (auto& c : go->components_) c->destroyRequested_ = true;
+    for (Transform* child : go->transform()->children()) MarkForDestroy(child->gameObject());
+}
+
+void RunDestroyHooks(GameObject* go) {
+    for (auto& c : go->components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            RunOnDisable(*b);
+            StopRoutinesOf(b);
+            if (b->awoken_) b->OnDestroy();
+        }
+}
+
+// Removes every object and component marked for destruction: hooks first (while the whole
+// tree still exists), then unlinking and freeing.
+void Sweep() {
+    auto& w = World();
+    if (!w.anyDestroyPending) return;
+    w.anyDestroyPending = false;
+    for (size_t i = 0; i < w.objects.size(); ++i) {
+        GameObject* go = w.objects[i].get();
+        if (go->destroyRequested_) {
+            RunDestroyHooks(go);
+            continue;
+        }
+        for (auto& c : go->components_)
+            if (c->destroyRequested_)
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                    RunOnDisable(*b);
+                    StopRoutinesOf(b);
+                    if (b->awoken_) b->OnDestroy();
+                }
+    }
+    auto& bs = w.behaviours;
+    bs.erase(std::remove_if(bs.begin(), bs.end(), [](Behaviour* b) {
+                 return b->destroyRequested_ || b->gameObject()->destroyRequested_;
+             }), bs.end());
+    for (auto& obj : w.objects) {
+        GameObject* go = obj.get();
+        if (go->destroyRequested_) {
+            if (Transform* p = go->transform()->parent(); p && !p->gameObject()->destroyRequested_) {
+                auto& sib = p->children_;
+                sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
+            }
+            continue;
+        }
+        auto& cs = go->components_;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) {
+                     return c->destroyRequested_;
+                 }), cs.end());
+    }
+    w.objects.erase(std::remove_if(w.objects.begin(), w.objects.end(),
+                                   [](const std::unique_ptr<GameObject>& go) { return go->destroyRequested_; }),
+                    w.objects.end());
+}
+
+}  // namespace
+
+void DestroyNow(GameObject* go) {
+    if (go) MarkForDestroy(go);
+    World().anyDestroyPending = true;
+    Sweep();
+}
+
+}  // namespace detail
+
+using detail::World;
+
+void Destroy(Object* object) {
+    if (!object || !object->alive()) return;
+    auto& w = World();
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        detail::MarkForDestroy(go);
+    } else {
+        object->destroyRequested_ = true;
+    }
+    w.anyDestroyPending = true;
+}
+
+void DestroyImmediate(Object* object) {
+    if (!object || !object->alive()) return;
+    Destroy(object);
+    detail::Sweep();
+}
+
+namespace Engine {
+
+void Shutdown() {
+    auto& w = World();
+    for (auto& go : w.objects) detail::MarkForDestroy(go.get());
+    w.anyDestroyPending = true;
+    detail::Sweep();
+    w.routines.clear();
+    Store::Save();
+}
+
+void Init(EngineConfig config) {
+    Shutdown();
+    auto& w = World();
+    w.clock = detail::Clock{};
+    w.app = detail::AppSettings{};
+    w.app.screenWidth = config.screenWidth;
+    w.app.screenHeight = config.screenHeight;
+    w.app.persistentDataPath = config.persistentDataPath;
+    w.fixedFrameTime = config.fixedFrameTime;
+    w.paused = false;
+    w.phase = detail::Phase::Idle;
+    w.behaviours.clear();
+    w.routines.clear();
+    w.sceneName.clear();
+    w.pendingScene.clear();
+    w.buildScenesLoaded = false;
+    w.renderHook = nullptr;
+    Random::InitState(config.seed);
+    Resources::SetRoot(config.assetsRoot);
+    Store::Open(config.store ? std::move(config.store) : MakeMemoryStoreBackend());
+    Input::SetFrame(InputFrame{});
+    Input::SetOverUiQuery(nullptr);
+    Fingers::Clear();
+    // Engine-wide settings start over too, so one run or test cannot leak into the next.
+    RenderSettings::SetAmbientLight(RenderSettings::kDefaultAmbientLight);
+    AudioListener::SetVolume(1.0f);
+    RenderTexture::ReleaseAllTemporary();
+    RegisterPlatformComponents();
+}
+
+void SetRenderHook(std::function<void()> hook) { World().renderHook = std::move(hook); }
+void SetScreenSize(int width, int height) {
+    World().app.screenWidth = width;
+    World().app.screenHeight = height;
+}
+float fixedFrameTime() { return World().fixedFrameTime; }
+void SetPaused(bool paused) { World().paused = paused; }
+
+namespace {
+// Recursion instead of an explicit stack: no scratch to allocate, and a callback may itself
+// walk the objects (Camera::main inside a draw pass).
+void VisitTree(GameObject& go, FunctionRef<void(GameObject&)> fn) {
+    fn(go);
+    const auto& children = go.transform()->children();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]->gameObject()->alive()) VisitTree(*children[i]->gameObject(), fn);
+}
+}  // namespace
+
+void ForEachObject(FunctionRef<void(GameObject&)> fn) {
+    auto& objects = World().objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        GameObject& go = *objects[i];
+        if (!go.transform()->parent() && go.alive()) VisitTree(go, fn);
+    }
+}
+
+void Frame(const InputFrame& input, float dt) {
+    auto& w = World();
+    auto& clock = w.clock;
+    float raw = w.fixedFrameTime > 0 ? w.fixedFrameTime : dt;
+    if (!(raw >= 0)) raw = 0;  // also catches NaN from a broken backend clock
+    clock.unscaledDeltaTime = std::min(raw, Time::kMaximumDeltaTime);
+    clock.deltaTime = w.paused ? 0.0f : clock.unscaledDeltaTime * clock.timeScale;
+    clock.time += clock.deltaTime;
+    clock.unscaledTime += clock.unscaledDeltaTime;
+    ++clock.frameCount;
+
+    Input::SetFrame(input);
+    Fingers::Update(Input::frame());
+
+    detail::EnsureBehavioursSorted();
+    auto& bs = w.behaviours;
+    // Components made during this frame wait for the next one; index loops keep that true
+    // while the list grows underneath.
+    w.phase = detail::Phase::Start;
+    for (size_t i = 0; i < bs.size(); ++i) {
+        Behaviour* b = bs[i];
+        if (!b->started_ && b->alive() && b->awoken_ && b->isActiveAndEnabled()) {
+            b->started_ = true;
+            b->Start();
+        }
+    }
+    const size_t count = bs.size();
+    w.phase = detail::Phase::Update;
+    for (size_t i = 0; i < count && i < bs.size(); ++i) {
+        Behaviour* b = bs[i];
+        if (b->started_ && b->alive() && b->isActiveAndEnabled()) b->Update();
+    }
+    w.phase = detail::Phase::Routines;
+    detail::ResumeRoutines(detail::Phase::Routines);
+    w.phase = detail::Phase::LateUpdate;
+    for (size_t i = 0; i < count && i < bs.size(); ++i) {
+        Behaviour* b = bs[i];
+        if (b->started_ && b->alive() && b->isActiveAndEnabled()) b->LateUpdate();
+    }
+    // The cloth follows what the late steps wrote; audio keeps real time.
+    for (size_t i = 0; i < count && i < bs.size(); ++i) {
+        Behaviour* b = bs[i];
+        if (!b->alive() || !b->isActiveAndEnabled()) continue;
+        if (auto* cloth = dynamic_cast<Cloth*>(b)) cloth->Simulate(clock.deltaTime);
+        else if (auto* source = dynamic_cast<AudioSource*>(b)) source->Advance(clock.unscaledDeltaTime);
+    }
+    w.phase = detail::Phase::Render;
+    if (w.renderHook) w.renderHook();
+    w.phase = detail::Phase::EndOfFrame;
+    detail::ResumeRoutines(detail::Phase::EndOfFrame);
+    w.phase = detail::Phase::Sweep;
+    detail::Sweep();
+    detail::SwitchPendingScene();
+    Store::Tick(clock.unscaledTime);
+    w.phase = detail::Phase::Idle;
+}
+
+void Frames(int n) {
+    static const InputFrame kNoInput;
+    for (int i = 0; i < n; ++i) Frame(kNoInput);
+}
+
+}  // namespace Engine
+}  // namespace gloop

@@ -1,0 +1,50 @@
+// The engine: one world of objects and the frame loop that drives it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/function_ref.h"
+#include "platform/engine/input.h"
+#include "platform/engine/store.h"
+
+namespace gloop {
+
+class GameObject;
+
+struct EngineConfig {
+    std::string assetsRoot = "assets";
+    int screenWidth = 720;
+    int screenHeight = 1280;
+    uint32_t seed = 1;
+    /// Fixed frame time in seconds; 0 means the backend passes measured times.
+    float fixedFrameTime = 1.0f / 60.0f;
+    std::unique_ptr<StoreBackend> store;  ///< memory store when null
+    std::string persistentDataPath = ".";
+};
+
+namespace Engine {
+/// Destroys everything, then sets up a fresh world (tests call it in SetUp).
+void Init(EngineConfig config);
+/// Destroys every object and flushes the store.
+void Shutdown();
+/// One frame: input snapshot, frame steps, routines, late steps, cloth, render hook,
+/// end-of-frame routines, deferred destruction and scene switch. `dt` is the measured frame
+/// time (ignored when a fixed frame time is set).
+void Frame(const InputFrame& input, float dt = 0);
+/// Runs n frames with no input.
+void Frames(int n);
+/// Called between the late steps and the end-of-frame routines (the backend draws there).
+void SetRenderHook(std::function<void()> hook);
+void SetScreenSize(int width, int height);
+/// Real seconds passed to the clocks per frame when running headless.
+float fixedFrameTime();
+/// Pauses game time (window hidden); real time still runs.
+void SetPaused(bool paused);
+/// Visits every live object: each root in creation order, followed by its subtree.
+/// Allocates nothing, so per-frame code (ray casts, drawing) may use it.
+void ForEachObject(FunctionRef<void(GameObject&)> fn);
+}  // namespace Engine
+
+}  // namespace gloop

@@ -1,0 +1,244 @@
+// The renderer against a real GL ES 2 context (SDL's offscreen driver, Mesa's software GL):
+// what lands in the framebuffer, and that textures and meshes upload only when they change.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "common/engine_fixture.h"
+#include "platform/backends/gl/gl_renderer.h"
+#include "platform/engine/render.h"
+
+namespace gloop::gl {
+namespace {
+
+constexpr int kW = 64, kH = 96;
+
+class GlRendererTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        test::EngineTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        window_ = SDL_CreateWindow("test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (!context_) GTEST_SKIP() << "no GL ES 2 context: " << SDL_GetError();
+        ASSERT_TRUE(renderer_.Init());
+        Engine::SetScreenSize(kW, kH);
+
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform()->localPosition = {0, 0, -10};
+        camera_ = cam->AddComponent<Camera>();
+        camera_->backgroundColor = {0, 0, 1, 1};
+        RenderSettings::SetAmbientLight({1, 1, 1, 1});
+    }
+    void TearDown() override {
+        if (context_) renderer_.Shutdown();
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+        test::EngineTest::TearDown();
+    }
+
+    // A square of side `size` facing the camera at depth z, unlit so colours are exact.
+    MeshRenderer* Quad(const char* name, float size, float z, std::shared_ptr<Material> m) {
+        auto mesh = std::make_shared<Mesh>();
+        float h = size / 2;
+        mesh->vertices = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}};
+        mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        mesh->triangles = {0, 2, 1, 0, 3, 2};
+        mesh->RecalculateBounds();
+        GameObject* go = GameObject::Create(name);
+        go->AddComponent<MeshFilter>()->sharedMesh = mesh;
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(std::move(m));
+        return r;
+    }
+    static std::shared_ptr<Material> Unlit(Color c) {
+        auto m = std::make_shared<Material>("Unlit/Color");
+        m->SetMainColor(c);
+        return m;
+    }
+    Color32 Pixel(int x, int y) {
+        renderer_.ReadPixels(kW, kH, pixels_);
+        const uint8_t* p = &pixels_[(static_cast<size_t>(y) * kW + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static void ExpectColor(Color32 got, int r, int g, int b, int tolerance = 3) {
+        EXPECT_NEAR(got.r, r, tolerance);
+        EXPECT_NEAR(got.g, g, tolerance);
+        EXPECT_NEAR(got.b, b, tolerance);
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    GlRenderer renderer_;
+    Camera* camera_ = nullptr;
+    std::vector<uint8_t> pixels_;
+};
+
+TEST_F(GlRendererTest, DrawsTheMeshOverTheCameraBackground) {
+    Quad("Red", 2, 0, Unlit({1, 0, 0, 1}));
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 255, 0, 0);
+    ExpectColor(Pixel(1, 1), 0, 0, 255);
+    EXPECT_EQ(renderer_.stats().drawCalls, 1);
+}
+
+TEST_F(GlRendererTest, VertexColoursTintOnlyShadersThatUseThem) {
+    struct Case {
+        const char* shader;
+        int r, g, b;
+    };
+    // A yellow material on a mesh whose vertex colours are green.
+    const Case cases[] = {{"Unlit/Color", 255, 255, 0}, {"Unlit/VertexColor", 0, 255, 0}, {"Sprites/Default", 0, 255, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shader);
+        auto m = std::make_shared<Material>(c.shader);
+        m->SetMainColor({1, 1, 0, 1});
+        MeshRenderer* q = Quad("Tinted", 2, 0, m);
+        Mesh& mesh = *q->GetComponent<MeshFilter>()->sharedMesh;
+        mesh.colors.assign(4, Color{0, 1, 0, 1});
+        renderer_.DrawFrame(kW, kH);
+        ExpectColor(Pixel(kW / 2, kH / 2), c.r, c.g, c.b);
+        DestroyImmediate(q->gameObject());
+    }
+}
+
+TEST_F(GlRendererTest, SpritesAreTintedAlphaBlendedQuadsSizedByPixelsPerUnit) {
+    auto tex = std::make_shared<Texture2D>(4, 4, Color{1, 1, 1, 0.5f});
+    GameObject* go = GameObject::Create("Sprite");
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->sprite = Sprite::Create(tex, Rect{0, 0, 4, 4}, {0.5f, 0.5f}, 2.0f);  // 2 x 2 units
+    sr->color = {1, 0, 0, 1};
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 128, 0, 128);
+    // The camera sees about 11.5 units of height at z = 0: 2 units are about 17 pixels.
+    ExpectColor(Pixel(kW / 2, kH / 2 + 6), 128, 0, 128);
+    ExpectColor(Pixel(kW / 2, kH / 2 + 12), 0, 0, 255);
+}
+
+TEST_F(GlRendererTest, BlendModesAndQueueOrder) {
+    struct Case {
+        const char* name;
+        int src, dst;
+        const char* keyword;
+        int r, g, b;  // half-transparent green over the blue background
+    };
+    const Case cases[] = {
+        {"Fade blends by alpha", 5, 10, "_ALPHABLEND_ON", 0, 128, 128},
+        {"Transparent premultiplies", 1, 10, "_ALPHAPREMULTIPLY_ON", 0, 128, 128},
+        {"Opaque ignores alpha", 1, 0, nullptr, 0, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = Unlit({0, 1, 0, 0.5f});
+        m->SetInt("_SrcBlend", c.src);
+        m->SetInt("_DstBlend", c.dst);
+        m->SetInt("_ZWrite", c.dst == 0 ? 1 : 0);
+        if (c.keyword) m->EnableKeyword(c.keyword);
+        MeshRenderer* q = Quad("Glass", 2, 0, m);
+        renderer_.DrawFrame(kW, kH);
+        ExpectColor(Pixel(kW / 2, kH / 2), c.r, c.g, c.b);
+        DestroyImmediate(q->gameObject());
+    }
+    // A transparent quad in front is drawn after an opaque one behind it, whatever the
+    // creation order: the opaque colour shows through.
+    auto glass = Unlit({1, 0, 0, 0.5f});
+    glass->SetInt("_SrcBlend", 5);
+    glass->SetInt("_DstBlend", 10);
+    glass->SetInt("_ZWrite", 0);
+    glass->renderQueue = 3000;
+    Quad("Front glass", 2, -1, glass);
+    Quad("Back wall", 4, 1, Unlit({0, 1, 0, 1}));
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 128, 128, 0);
+}
+
+TEST_F(GlRendererTest, UploadsTexturesAndMeshesOnlyWhenChanged) {
+    auto tex = std::make_shared<Texture2D>(4, 4, Color{1, 1, 0, 1});
+    auto m = Unlit(Color::white());
+    m->SetMainTexture(tex);
+    MeshRenderer* q = Quad("Textured", 2, 0, m);
+    Mesh& mesh = *q->GetComponent<MeshFilter>()->sharedMesh;
+
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 255, 255, 0);
+    const RenderStats first = renderer_.stats();
+    for (int i = 0; i < 3; ++i) renderer_.DrawFrame(kW, kH);
+    EXPECT_EQ(renderer_.stats().textureUploads, first.textureUploads);
+    EXPECT_EQ(renderer_.stats().positionUploads, first.positionUploads);
+    EXPECT_EQ(renderer_.stats().attributeUploads, first.attributeUploads);
+
+    // Pixels written without Apply stay unseen; Apply uploads once.
+    tex->SetPixels(std::vector<Color>(16, Color{0, 1, 1, 1}));
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 255, 255, 0);
+    tex->Apply();
+    renderer_.DrawFrame(kW, kH);
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 0, 255, 255);
+    EXPECT_EQ(renderer_.stats().textureUploads, first.textureUploads + 1);
+
+    // Moved vertices show after MarkPositionsChanged, and only that stream goes up again.
+    for (auto& v : mesh.vertices) v.x += 10;  // off screen
+    mesh.MarkPositionsChanged();
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 0, 0, 255);
+    EXPECT_EQ(renderer_.stats().positionUploads, first.positionUploads + 1);
+    EXPECT_EQ(renderer_.stats().attributeUploads, first.attributeUploads);
+}
+
+// Attributes changed at the same vertex count overwrite the stream in place: the new uv
+// must be what is drawn, not the first upload's.
+TEST_F(GlRendererTest, ChangedUvAtTheSameVertexCountAreDrawn) {
+    auto tex = std::make_shared<Texture2D>(4, 4, Color{0, 1, 1, 1});
+    tex->SetPixel(0, 0, Color{1, 0, 0, 1});
+    tex->Apply();
+    auto m = Unlit(Color::white());
+    m->SetMainTexture(tex);
+    Mesh& mesh = *Quad("Textured", 2, 0, m)->GetComponent<MeshFilter>()->sharedMesh;
+    mesh.uv.assign(4, Vector2{0.9f, 0.9f});
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 0, 255, 255);
+    const int uploads = renderer_.stats().attributeUploads;
+
+    mesh.uv.assign(4, Vector2{0.05f, 0.05f});  // inside texel (0, 0) only
+    mesh.MarkAttributesChanged();
+    renderer_.DrawFrame(kW, kH);
+    ExpectColor(Pixel(kW / 2, kH / 2), 255, 0, 0);
+    EXPECT_EQ(renderer_.stats().attributeUploads, uploads + 1);
+}
+
+TEST_F(GlRendererTest, LitSurfaceBrightensTowardTheLightAndShowsTheUi) {
+    GameObject* light = GameObject::Create("Light");
+    light->AddComponent<Light>();  // shines along +z: straight at the quad's face
+    RenderSettings::SetAmbientLight({0, 0, 0, 1});
+    auto lit = std::make_shared<Material>("Standard");
+    lit->SetMainColor({0.5f, 0.5f, 0.5f, 1});
+    lit->SetFloat("_Glossiness", 0.0f);
+    Quad("Lit", 2, 0, lit);
+    renderer_.DrawFrame(kW, kH);
+    const Color32 facing = Pixel(kW / 2, kH / 2);
+    light->transform()->localRotation = Quaternion::Euler(0, 80, 0);  // grazing
+    renderer_.DrawFrame(kW, kH);
+    const Color32 grazing = Pixel(kW / 2, kH / 2);
+    EXPECT_GT(facing.r, grazing.r + 60);
+
+    UiDrawList ui;
+    UiQuad quad;
+    quad.rect = {0, 0, 10, 10};
+    quad.color = {1, 0, 1, 1};
+    ui.quads.push_back(quad);
+    renderer_.DrawFrame(kW, kH, &ui);
+    ExpectColor(Pixel(5, 5), 255, 0, 255);
+}
+
+}  // namespace
+}  // namespace gloop::gl

@@ -1,0 +1,103 @@
+// The native window's event translation: SDL events in, the game's touches and keys out
+// (pushed into SDL's queue, as a window system would deliver them).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/backends/sdl/sdl_window.h"
+
+namespace gloop::sdl {
+namespace {
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        if (!window_.Open("test", 90, 160, error)) GTEST_SKIP() << error;
+    }
+    static void Push(SDL_Event e) { SDL_PushEvent(&e); }
+    static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event Key(Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        return e;
+    }
+    static SDL_Event Window(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        return e;
+    }
+    SdlWindow window_;
+    TouchTracker touches_;
+};
+
+TEST_F(SdlWindowTest, FingersArriveInPixelsFromTheBottomLeft) {
+    const float w = static_cast<float>(window_.drawableWidth()), h = static_cast<float>(window_.drawableHeight());
+    Push(Finger(SDL_FINGERDOWN, 1234567890123LL, 0.5f, 0.25f));
+    Push(Finger(SDL_FINGERDOWN, 42, 0.1f, 0.9f));
+    window_.Poll(touches_);
+    InputFrame f = touches_.NextFrame();
+    ASSERT_EQ(f.touches.size(), 2u);
+    EXPECT_EQ(f.touches[0].fingerId, 0);
+    EXPECT_FLOAT_EQ(f.touches[0].position.x, 0.5f * w);
+    EXPECT_FLOAT_EQ(f.touches[0].position.y, 0.75f * h);
+    EXPECT_EQ(f.touches[1].fingerId, 1);
+    EXPECT_TRUE(f.pointerDown);
+
+    Push(Finger(SDL_FINGERMOTION, 42, 0.2f, 0.9f));
+    Push(Finger(SDL_FINGERUP, 1234567890123LL, 0.5f, 0.25f));
+    window_.Poll(touches_);
+    f = touches_.NextFrame();
+    ASSERT_EQ(f.touches.size(), 2u);
+    EXPECT_EQ(f.touches[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(f.touches[1].phase, TouchPhase::Moved);
+    EXPECT_NEAR(f.touches[1].deltaPosition.x, 0.1f * w, 1e-3f);
+    EXPECT_TRUE(f.pointerUp);
+}
+
+TEST_F(SdlWindowTest, KeysWindowStateAndQuit) {
+    Push(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    Push(Key(SDL_KEYDOWN, SDLK_TAB));
+    Push(Key(SDL_KEYUP, SDLK_TAB));
+    Push(Key(SDL_KEYDOWN, SDLK_F12));
+    WindowEvents events = window_.Poll(touches_);
+    InputFrame f = touches_.NextFrame();
+    EXPECT_EQ(f.keysDown, (std::vector<KeyCode>{KeyCode::Escape, KeyCode::Tab}));
+    EXPECT_EQ(f.keysHeld, std::vector<KeyCode>{KeyCode::Escape});
+    EXPECT_TRUE(events.screenshot);
+    EXPECT_FALSE(events.quit);
+
+    // Hiding the window lifts every finger and reports it hidden until it is shown again.
+    Push(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    window_.Poll(touches_);
+    touches_.NextFrame();
+    Push(Window(SDL_WINDOWEVENT_MINIMIZED));
+    window_.Poll(touches_);
+    EXPECT_TRUE(window_.hidden());
+    f = touches_.NextFrame();
+    ASSERT_EQ(f.touches.size(), 1u);
+    EXPECT_EQ(f.touches[0].phase, TouchPhase::Canceled);
+    Push(Window(SDL_WINDOWEVENT_RESTORED));
+    window_.Poll(touches_);
+    EXPECT_FALSE(window_.hidden());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_TRUE(window_.Poll(touches_).quit);
+}
+
+}  // namespace
+}  // namespace gloop::sdl
