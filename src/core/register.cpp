@@ -1,0 +1,10 @@
+#include "core/register.h"
+
+#include "platform/engine/scene.h"
+
+namespace gloop {
+
+void RegisterCoreComponents() {
+}
+
+}  // namespace gloop

@@ -1,0 +1,6 @@
+// Scene registration of the core subsystem's components.
+#pragma once
+
+namespace gloop {
+void RegisterCoreComponents();
+}

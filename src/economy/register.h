@@ -1,0 +1,6 @@
+// Scene registration of the economy subsystem's components.
+#pragma once
+
+namespace gloop {
+void RegisterEconomyComponents();
+}

@@ -1,0 +1,10 @@
+#include "host/register.h"
+
+#include "platform/engine/scene.h"
+
+namespace gloop {
+
+void RegisterHostComponents() {
+}
+
+}  // namespace gloop
