@@ -75,9 +75,10 @@ void SetTouch(InputFrame& in, int id, TouchPhase phase, Vector2 pos) {
 // After a frame has used the input: began/moved become stationary, ended touches go,
 // pointer edges clear, a pressed key is released.
 void AgeInput(InputFrame& in) {
-    in.touches.erase(std::remove_if(in.touches.begin(), in.touches.end(), [](const Touch& t) {
-                         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                     }), in.touches.end());
+    in.touches.erase(
+        std::remove_if(in.touches.begin(), in.touches.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+        in.touches.end());
     for (Touch& t : in.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -116,23 +117,38 @@ std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& er
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc) { error = a + " needs a value"; return false; }
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
             out = argv[++i];
             return true;
         };
         std::string v;
         if (a == "--headless") o.headless = true;
-        else if (a == "--scene") { if (!value(o.scene)) return std::nullopt; }
-        else if (a == "--script") { if (!value(o.script)) return std::nullopt; }
-        else if (a == "--dump") { if (!value(o.dump)) return std::nullopt; }
-        else if (a == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
-        else if (a == "--store") { if (!value(o.store)) return std::nullopt; }
-        else if (a == "--assets") { if (!value(o.assets)) return std::nullopt; }
-        else if (a == "--frames") {
-            if (!value(v) || !ParseInt(v.c_str(), o.frames)) { error = "--frames needs a count"; return std::nullopt; }
+        else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--script") {
+            if (!value(o.script)) return std::nullopt;
+        } else if (a == "--dump") {
+            if (!value(o.dump)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--store") {
+            if (!value(o.store)) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return std::nullopt;
+        } else if (a == "--frames") {
+            if (!value(v) || !ParseInt(v.c_str(), o.frames)) {
+                error = "--frames needs a count";
+                return std::nullopt;
+            }
         } else if (a == "--seed") {
             int seed = 0;
-            if (!value(v) || !ParseInt(v.c_str(), seed)) { error = "--seed needs a number"; return std::nullopt; }
+            if (!value(v) || !ParseInt(v.c_str(), seed)) {
+                error = "--seed needs a number";
+                return std::nullopt;
+            }
             o.seed = static_cast<uint32_t>(seed);
         } else if (a == "--screen") {
             if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 ||
@@ -191,8 +207,8 @@ bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& er
     if (key == "touch") {
         int id = arg.value("id", 0);
         TouchPhase phase;
-        if (!arg.is_object() || !ParsePhase(arg.value("phase", ""), phase) || !arg.contains("x") || !arg.contains("y") ||
-            !arg["x"].is_number() || !arg["y"].is_number()) {
+        if (!arg.is_object() || !ParsePhase(arg.value("phase", ""), phase) || !arg.contains("x") ||
+            !arg.contains("y") || !arg["x"].is_number() || !arg["y"].is_number()) {
             error = "touch needs id, phase (began/moved/stationary/ended) and x, y";
             return false;
         }
@@ -231,7 +247,8 @@ bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& er
             else if (a.is_number()) m = MessageArg(a.get<float>());
             else if (a.is_string()) m = MessageArg(a.get<std::string>());
             else if (a.is_array() && (a.size() == 3 || a.size() == 4)) {
-                Color c{a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a.size() == 4 ? a[3].get<float>() : 1.0f};
+                Color c{a[0].get<float>(), a[1].get<float>(), a[2].get<float>(),
+                        a.size() == 4 ? a[3].get<float>() : 1.0f};
                 m = MessageArg(c);
             }
         }
@@ -305,7 +322,7 @@ bool ScriptPlayer::NextFrame(RunHost& host, InputFrame& input, std::string& erro
         }
         const json& step = steps_[next_++];
         const std::string key = step.begin().key();
-    const json& arg = step.begin().value();
+        const json& arg = step.begin().value();
         if (key == "frames") {
             if (!arg.is_number_integer() || arg.get<int>() < 0) return fail("frames needs a count");
             framesLeft_ = arg.get<int>();
@@ -449,7 +466,8 @@ int RunHeadless(const RunOptions& options) {
     Engine::Init(std::move(config));
     RegisterAllComponents();
     if (!SceneManager::LoadSceneNow(options.scene)) {
-        std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", options.scene.c_str(), options.assets.c_str());
+        std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", options.scene.c_str(),
+                     options.assets.c_str());
         return 2;
     }
     HeadlessHost host;

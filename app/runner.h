@@ -63,10 +63,10 @@ private:
     bool RunImmediate(const nlohmann::json& step, RunHost& host, std::string& error);
     nlohmann::json steps_;
     size_t next_ = 0;
-    int framesLeft_ = 0;          // of the current frames/drag/tap step
-    nlohmann::json active_;       // the step being played over several frames
+    int framesLeft_ = 0;     // of the current frames/drag/tap step
+    nlohmann::json active_;  // the step being played over several frames
     int activeFrame_ = 0;
-    InputFrame held_;             // touches and pointer held between steps
+    InputFrame held_;  // touches and pointer held between steps
     bool producedFrame_ = false;
 };
 

@@ -11,13 +11,13 @@
 
 #include "app/runner.h"
 #include "platform/backends/al/al_audio.h"
-#include "platform/engine/engine.h"
 #include "platform/backends/gl/gl_renderer.h"
+#include "platform/backends/web/web_page.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/store.h"
 #include "platform/ui/ui_draw.h"
-#include "platform/backends/web/web_page.h"
 
 // clang-format off
 EM_JS(void, gloop_first_frame, (), {

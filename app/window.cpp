@@ -7,17 +7,17 @@
 #include <cstring>
 #include <ctime>
 
+#include <thread>
 #include "platform/backends/al/al_audio.h"
-#include "platform/engine/engine.h"
 #include "platform/backends/gl/gl_renderer.h"
+#include "platform/backends/sdl/sdl_window.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
-#include "platform/backends/sdl/sdl_window.h"
 #include "platform/engine/store.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/time.h"
 #include "platform/ui/ui_draw.h"
-#include <thread>
 
 namespace gloop {
 
@@ -77,7 +77,8 @@ int RunWindow(const RunOptions& options) {
     // A script plays the same frames as headless; a person gets the measured frame time.
     config.fixedFrameTime = scripted ? 1.0f / 60.0f : 0.0f;
     config.persistentDataPath = sdl::UserDataFolder();
-    config.store = MakeFileStoreBackend(options.store.empty() ? config.persistentDataPath + "/store.json" : options.store);
+    config.store =
+        MakeFileStoreBackend(options.store.empty() ? config.persistentDataPath + "/store.json" : options.store);
     Engine::Init(std::move(config));
     Log::SetEcho(true);
     RegisterAllComponents();
@@ -96,7 +97,8 @@ int RunWindow(const RunOptions& options) {
     Engine::SetRenderHook([&host] { host.Draw(); });
 
     if (!SceneManager::LoadSceneNow(options.scene)) {
-        std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", options.scene.c_str(), options.assets.c_str());
+        std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", options.scene.c_str(),
+                     options.assets.c_str());
         renderer.Shutdown();
         return 2;
     }

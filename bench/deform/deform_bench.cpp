@@ -237,10 +237,18 @@ struct SoASlime {
         // Frame step: every finger is down, so nothing is released; clear the flags.
         std::memset(under.data(), 0, n);
         hot.resize(n);
-        float* __restrict px = x.data(); float* __restrict py = y.data(); float* __restrict pz = z.data();
-        float* __restrict ux = vx.data(); float* __restrict uy = vy.data(); float* __restrict uz = vz.data();
-        const float* __restrict ox = rx.data(); const float* __restrict oy = ry.data(); const float* __restrict oz = rz.data();
-        float* __restrict ax = dx.data(); float* __restrict ay = dy.data(); float* __restrict az = dz.data();
+        float* __restrict px = x.data();
+        float* __restrict py = y.data();
+        float* __restrict pz = z.data();
+        float* __restrict ux = vx.data();
+        float* __restrict uy = vy.data();
+        float* __restrict uz = vz.data();
+        const float* __restrict ox = rx.data();
+        const float* __restrict oy = ry.data();
+        const float* __restrict oz = rz.data();
+        float* __restrict ax = dx.data();
+        float* __restrict ay = dy.data();
+        float* __restrict az = dz.data();
         int* __restrict fid = finger.data();
         uint8_t* __restrict flag = under.data();
         uint8_t* __restrict h = hot.data();
@@ -249,12 +257,13 @@ struct SoASlime {
         // Pass 1, vectorised: which vertices can any contact affect? Held ones, and free
         // ones inside some contact's radius.
         float cx[4], cy[4];
-        for (int c = 0; c < 4; ++c) cx[c] = c < count ? contacts[c].x : 1e30f, cy[c] = c < count ? contacts[c].y : 1e30f;
+        for (int c = 0; c < 4; ++c)
+            cx[c] = c < count ? contacts[c].x : 1e30f, cy[c] = c < count ? contacts[c].y : 1e30f;
         for (int i = 0; i < n; ++i) {
             const float e0 = px[i] - cx[0], f0 = py[i] - cy[0], e1 = px[i] - cx[1], f1 = py[i] - cy[1];
             const float e2 = px[i] - cx[2], f2 = py[i] - cy[2], e3 = px[i] - cx[3], f3 = py[i] - cy[3];
-            const bool near = (e0 * e0 + f0 * f0 < R) | (e1 * e1 + f1 * f1 < R) | (e2 * e2 + f2 * f2 < R) |
-                              (e3 * e3 + f3 * f3 < R);
+            const bool near =
+                (e0 * e0 + f0 * f0 < R) | (e1 * e1 + f1 * f1 < R) | (e2 * e2 + f2 * f2 < R) | (e3 * e3 + f3 * f3 < R);
             h[i] = static_cast<uint8_t>((near | (fid[i] != -1)) & !pin[i]);
         }
         // Pass 2: the touch rule, contact by contact, on those few.
@@ -411,7 +420,8 @@ struct BulletSlime {
         // seen edges, which does not fit at 100,000 vertices.
         std::vector<btVector3> nodes(n);
         std::vector<btScalar> masses(n, 1);
-        for (int i = 0; i < n; ++i) nodes[i] = btVector3(s.mesh->vertices[i].x, s.mesh->vertices[i].y, s.mesh->vertices[i].z);
+        for (int i = 0; i < n; ++i)
+            nodes[i] = btVector3(s.mesh->vertices[i].x, s.mesh->vertices[i].y, s.mesh->vertices[i].z);
         body = new btSoftBody(&info, n, nodes.data(), masses.data());
         for (int i = 0; i < n; ++i)
             for (int j : s.ring1[i].neighborsIndexes)
@@ -472,7 +482,9 @@ void Shapes(benchmark::internal::Benchmark* b, bool modes) {
         }
 }
 
-BENCHMARK(BM_Deformer)->Apply([](benchmark::internal::Benchmark* b) { Shapes(b, true); })->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Deformer)
+    ->Apply([](benchmark::internal::Benchmark* b) { Shapes(b, true); })
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Limit)->Apply([](benchmark::internal::Benchmark* b) { Shapes(b, true); })->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bullet)->Apply([](benchmark::internal::Benchmark* b) { Shapes(b, false); })->Unit(benchmark::kMicrosecond);
 

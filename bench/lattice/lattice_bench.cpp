@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
-#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include "lattice/game_manager.h"
 #include "lattice/lattice_slime.h"
@@ -28,7 +28,9 @@ namespace {
 struct Circling {
     float cx, cy;
     float Angle(int frame) const { return 1.3f * frame + cx; }
-    Vector3 At(int frame) const { return Vector3(cx + 1.6f * std::cos(Angle(frame)), cy + 1.6f * std::sin(Angle(frame)), 0); }
+    Vector3 At(int frame) const {
+        return Vector3(cx + 1.6f * std::cos(Angle(frame)), cy + 1.6f * std::sin(Angle(frame)), 0);
+    }
 };
 
 std::vector<Circling> FingersFor(int count) {
@@ -121,7 +123,8 @@ void BM_GameManagerUpdate(benchmark::State& state) {
     const std::vector<Circling> fingers = FingersFor(static_cast<int>(state.range(1)));
     int frame = 0;
     InputFrame input;
-    for (size_t k = 0; k < fingers.size(); ++k) input.touches.push_back({static_cast<int>(k), {}, {}, TouchPhase::Moved});
+    for (size_t k = 0; k < fingers.size(); ++k)
+        input.touches.push_back({static_cast<int>(k), {}, {}, TouchPhase::Moved});
     for (auto _ : state) {
         for (size_t k = 0; k < fingers.size(); ++k) {
             const Vector3 s = camera->WorldToScreenPoint(fingers[k].At(frame));
@@ -148,8 +151,9 @@ void BM_BulletSoftPatch(benchmark::State& state) {
     btSoftBodyWorldInfo& info = world.getWorldInfo();
     info.m_gravity = btVector3(0, 0, 0);
     info.m_sparsesdf.Initialize();
-    btSoftBody* patch = btSoftBodyHelpers::CreatePatch(info, btVector3(-5, -5, 0), btVector3(5, -5, 0), btVector3(-5, 5, 0),
-                                                       btVector3(5, 5, 0), points, points, 0, true);
+    btSoftBody* patch =
+        btSoftBodyHelpers::CreatePatch(info, btVector3(-5, -5, 0), btVector3(5, -5, 0), btVector3(-5, 5, 0),
+                                       btVector3(5, 5, 0), points, points, 0, true);
     patch->m_cfg.piterations = 1;
     btSoftBody::Material* material = patch->appendMaterial();
     material->m_kLST = 1;

@@ -76,7 +76,7 @@ void LimitLattice::PressFinger(float lastX, float lastY, float nowX, float nowY,
         const int y1 = std::min(n - 2, int((fy + 1 + ySize_ * 0.5f) / spacing) + 2);
         if (release) {
             for (int r = y0; r <= y1; ++r)
-                #pragma GCC ivdep
+#pragma GCC ivdep
                 for (int c = x0; c <= x1; ++c) {
                     const int i = r * n + c;
                     const float ex = x[i] - fx, ey = y[i] - fy;
@@ -88,7 +88,7 @@ void LimitLattice::PressFinger(float lastX, float lastY, float nowX, float nowY,
         }
         for (int r = y0; r <= y1; ++r) {
             const int row = r * n;
-            #pragma GCC ivdep
+#pragma GCC ivdep
             for (int c = x0; c <= x1; ++c) {
                 const int i = row + c;
                 const float ex = x[i] - fx, ey = y[i] - fy;
@@ -150,7 +150,7 @@ void LimitLattice::StepPhysics() {
         const float* __restrict rest = rest_[d].data();
         for (int r = 0; r + kDy[d] < n; ++r) {
             const int row = r * n, cols = n - kDx[d];
-            #pragma GCC ivdep
+#pragma GCC ivdep
             for (int c = 0; c < cols; ++c) {
                 const int i = row + c, j = i + off;
                 const float ex = x[j] - x[i], ey = y[j] - y[i], ez = z[j] - z[i];
@@ -160,7 +160,7 @@ void LimitLattice::StepPhysics() {
                 cy[c] = ey * s;
                 cz[c] = ez * s;
             }
-            #pragma GCC ivdep
+#pragma GCC ivdep
             for (int c = 0; c < cols; ++c) {
                 const int i = row + c;
                 x[i] += cx[c] * fr[i];
@@ -170,7 +170,7 @@ void LimitLattice::StepPhysics() {
                 vy[i] += cy[c] * fr[i];
                 vz[i] += cz[c] * fr[i];
             }
-            #pragma GCC ivdep
+#pragma GCC ivdep
             for (int c = 0; c < cols; ++c) {
                 const int j = row + c + off;
                 x[j] -= cx[c] * fr[j];
@@ -198,7 +198,7 @@ void LimitLattice::ComputeNormalsAndUvs() {
     float* __restrict ay = fy_.data();
     float* __restrict az = fz_.data();
     for (int r = 0; r < n - 1; ++r)
-        #pragma GCC ivdep
+#pragma GCC ivdep
         for (int c = 0; c < cw; ++c) {
             const int a = c + r * n, k = c + r * cw;
             const float e1x = x[a + n] - x[a], e1y = y[a + n] - y[a], e1z = z[a + n] - z[a];
@@ -216,7 +216,7 @@ void LimitLattice::ComputeNormalsAndUvs() {
     const float* __restrict uy = faceUy_.data();
     const float* __restrict uz = faceUz_.data();
     for (int r = 1; r < n - 1; ++r)
-        #pragma GCC ivdep
+#pragma GCC ivdep
         for (int c = 1; c < n - 1; ++c) {
             const int i = r * n + c, dl = (c - 1) + (r - 1) * cw, dn = c + (r - 1) * cw, lt = (c - 1) + r * cw,
                       at = c + r * cw;
@@ -233,7 +233,7 @@ void LimitLattice::ComputeNormalsAndUvs() {
     float* __restrict v = v_.data();
     const float level = 0.35f;
     for (int r = 1; r < n; ++r)
-        #pragma GCC ivdep
+#pragma GCC ivdep
         for (int c = 1; c < n; ++c) {
             const int i = r * n + c;
             u[i] = (x[i] + xSize_ * 0.5f) / xSize_ - (z[i] - z[i - 1]) * level;

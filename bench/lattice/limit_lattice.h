@@ -23,12 +23,12 @@ private:
     std::vector<float> px_, py_, pz_, qx_, qy_, qz_;  // current and other buffer
     std::vector<float> ox_, oy_, oz_;
     std::vector<float> vx_, vy_, vz_;
-    std::vector<float> free_, permanentFree_;  // 1 where the point may move
-    std::vector<float> rest_[6];               // rest length per direction, 0 where absent
-    std::vector<float> fx_, fy_, fz_;          // lower face per cell
+    std::vector<float> free_, permanentFree_;      // 1 where the point may move
+    std::vector<float> rest_[6];                   // rest length per direction, 0 where absent
+    std::vector<float> fx_, fy_, fz_;              // lower face per cell
     std::vector<float> faceUx_, faceUy_, faceUz_;  // upper face per cell
     std::vector<float> nx_, ny_, nz_, u_, v_;
-    std::vector<float> cx_, cy_, cz_;          // corrections of one row
+    std::vector<float> cx_, cy_, cz_;  // corrections of one row
 };
 
 }  // namespace gloop::bench

@@ -60,11 +60,12 @@ double TimeFrames(bool lattice, int frames, int reps, const std::string& assets)
         runs.push_back(std::chrono::duration<double, std::micro>(end - start).count() / frames);
         // A figure is only worth printing if the fingers really worked the simulation.
         nlohmann::json state = BuildDump()["state"];
-        bool worked = lattice ? state["GameManager"]["points"].get<int>() > 0 && state["GameManager"]["maxDepth"].get<float>() > 0
-                              : state["MeshDeformer"]["captured"].get<int>() > 0;
+        bool worked =
+            lattice ? state["GameManager"]["points"].get<int>() > 0 && state["GameManager"]["maxDepth"].get<float>() > 0
+                    : state["MeshDeformer"]["captured"].get<int>() > 0;
         if (!worked) {
-            std::fprintf(stderr, "sim_bench: run %d: the fingers did not reach the %s: %s\n", r, lattice ? "lattice" : "slime",
-                         state.dump().c_str());
+            std::fprintf(stderr, "sim_bench: run %d: the fingers did not reach the %s: %s\n", r,
+                         lattice ? "lattice" : "slime", state.dump().c_str());
             std::exit(3);
         }
         Engine::Shutdown();
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
 #else
     const char* build = "native";
 #endif
-    std::printf("{\"build\": \"%s\", \"frames\": %d, \"slimeFrameUs\": %.1f, \"latticeFrameUs\": %.1f}\n", build, frames,
-                gloop::TimeFrames(false, frames, 9, assets), gloop::TimeFrames(true, frames, 9, assets));
+    std::printf("{\"build\": \"%s\", \"frames\": %d, \"slimeFrameUs\": %.1f, \"latticeFrameUs\": %.1f}\n", build,
+                frames, gloop::TimeFrames(false, frames, 9, assets), gloop::TimeFrames(true, frames, 9, assets));
     return 0;
 }

@@ -4,7 +4,6 @@
 
 namespace gloop {
 
-void RegisterAudioComponents() {
-}
+void RegisterAudioComponents() {}
 
 }  // namespace gloop

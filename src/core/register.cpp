@@ -4,7 +4,6 @@
 
 namespace gloop {
 
-void RegisterCoreComponents() {
-}
+void RegisterCoreComponents() {}
 
 }  // namespace gloop

@@ -83,14 +83,14 @@ void Grid::AddBoxCollider(Vector3 center, Vector3 size) {
 
 RoutineId Grid::ClothActivate_Cor() {
     return StartRoutine(this, Steps({
-        [] { return Wait::EndOfFrame(); },
-        [] { return Wait::EndOfFrame(); },
-        [this] {
-            if (Cloth* c = cloth.get()) c->SetEnabled(true);
-            if (MeshDeformer* d = meshDeformer.get()) d->SetEnabled(true);
-            return Wait::Done();
-        },
-    }));
+                                  [] { return Wait::EndOfFrame(); },
+                                  [] { return Wait::EndOfFrame(); },
+                                  [this] {
+                                      if (Cloth* c = cloth.get()) c->SetEnabled(true);
+                                      if (MeshDeformer* d = meshDeformer.get()) d->SetEnabled(true);
+                                      return Wait::Done();
+                                  },
+                              }));
 }
 
 }  // namespace gloop

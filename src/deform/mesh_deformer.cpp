@@ -440,7 +440,8 @@ void MeshDeformer::StartClickWave(int vertex) {
     AdditionalSettings* a = adds.get();
     a->isWave = true;
     a->timerDuration = a->timeDurationWave;
-    const Vector3 centre = transform() ? transform()->TransformPoint(displacedVertices[vertex]) : displacedVertices[vertex];
+    const Vector3 centre =
+        transform() ? transform()->TransformPoint(displacedVertices[vertex]) : displacedVertices[vertex];
     if (a->wavePoint) a->wavePoint->transform()->SetPosition(centre);
     MeasureWaveDistances(centre);
 }

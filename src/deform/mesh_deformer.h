@@ -29,7 +29,6 @@ struct VertexNeighbors {
 /// Content comes with authored rings; this serves meshes made in code.
 void ComputeNeighborRings(const Mesh& mesh, std::vector<VertexNeighbors>& ring1, std::vector<VertexNeighbors>& ring2);
 
-
 class MeshDeformer : public Behaviour {
 public:
     static MeshDeformer* Instance;
@@ -48,10 +47,10 @@ public:
     BoolArray isVertexUnderFinger;  ///< captured or held by a finger this frame
     /// x, y: offset from the finger point at first contact; z: held depth; zero = not anchored.
     std::vector<Vector3> fingerDelta;
-    std::vector<int> fingerId;  ///< finger holding the vertex, -1 for none
-    float sqrMagn_FingerRadius = 2.0f;              ///< squared planar capture radius, mesh units²
-    float sqrMagn_stopFollowToFingerLength = 4.0f;  ///< squared stretch limit, mesh units²
-    bool isActiveMove = false;                      ///< held vertices follow the finger sideways
+    std::vector<int> fingerId;                       ///< finger holding the vertex, -1 for none
+    float sqrMagn_FingerRadius = 2.0f;               ///< squared planar capture radius, mesh units²
+    float sqrMagn_stopFollowToFingerLength = 4.0f;   ///< squared stretch limit, mesh units²
+    bool isActiveMove = false;                       ///< held vertices follow the finger sideways
     std::vector<VertexNeighbors> vertexNeighbors;    ///< first ring per vertex
     std::vector<VertexNeighbors> vertexNeighbors_2;  ///< second ring per vertex
     bool isWater = false;

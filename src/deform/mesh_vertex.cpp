@@ -21,8 +21,8 @@ bool MeshVertex::InCursorDistance(Vector3 point, float distance) const {
 
 void MeshVertex::UpdateVertex(Vector3 offset) {
     // Ten times the creep speed: a pull is felt at once, the return is slow.
-    workPosition = MoveTowards(workPosition, originalPosition + offset * maxOffset,
-                               regenerationSpeed * 10.0f * Time::deltaTime());
+    workPosition =
+        MoveTowards(workPosition, originalPosition + offset * maxOffset, regenerationSpeed * 10.0f * Time::deltaTime());
 }
 
 void MeshVertex::RegenerateVertex() {

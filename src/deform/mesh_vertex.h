@@ -23,7 +23,10 @@ struct MeshVertex {
     void RegenerateVertex();
     Vector3 CurrentPosition() const { return workPosition; }
     bool CanRegenerate() const { return canRegenerate; }
-    void SetRegenerate(bool value) { canRegenerate = value; pendingDue = -1; }
+    void SetRegenerate(bool value) {
+        canRegenerate = value;
+        pendingDue = -1;
+    }
     /// Sets canRegenerate to value after `time` seconds of real time; the owner's frame
     /// step applies it (ApplyDelayed).
     void SetRegenerateDelayed(bool value, float time);

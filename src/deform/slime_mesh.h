@@ -36,7 +36,7 @@ public:
 /// Builds per-vertex records for its mesh with a marker sphere on every vertex.
 class MeshDeform : public Behaviour {
 public:
-    bool debug = true;            ///< markers visible
+    bool debug = true;  ///< markers visible
     float vertexPointRadius = 0.2f;
     float regenerateSpeed = 5;
     std::shared_ptr<Mesh> deformingMesh;

@@ -56,8 +56,8 @@ std::vector<VertexNeighbors> ReadRings(const json& data, const char* key) {
 template <typename T>
 void FitLength(std::vector<T>& v, size_t n, T pad, const std::string& what, const std::string& where) {
     if (v.size() == n) return;
-    Log::Warning("SlimeSettings: " + where + ": " + what + " has " + std::to_string(v.size()) +
-                 " entries for " + std::to_string(n) + " vertices; fitted");
+    Log::Warning("SlimeSettings: " + where + ": " + what + " has " + std::to_string(v.size()) + " entries for " +
+                 std::to_string(n) + " vertices; fitted");
     v.resize(n, pad);
 }
 
@@ -104,7 +104,8 @@ void SlimeSettings::ReadTable(const json& table) {
         for (size_t i = 0; i < it->size(); ++i) {
             const std::string where = "mesh preset " + std::to_string(i);
             json record = LoadRecord((*it)[i], where);
-            meshSettings.push_back(ReadMeshSettings(record, (*it)[i].is_string() ? (*it)[i].get<std::string>() : where));
+            meshSettings.push_back(
+                ReadMeshSettings(record, (*it)[i].is_string() ? (*it)[i].get<std::string>() : where));
         }
     }
     if (auto it = table.find("slimeSettings"); it != table.end() && it->is_array()) {

@@ -21,12 +21,12 @@ class Cloth;
 struct SlimeSetting {
     std::string name;
     float springForce = 0;
-    float followFinger = 0;  ///< squared stretch limit, mesh units²
+    float followFinger = 0;    ///< squared stretch limit, mesh units²
     float cloth_Distance = 0;  ///< cloth maximum distance of every vertex that is not pinned
     bool isActiveTouchMove = true;
     float damping = 5;
     bool isWater = false;
-    float waterFactor = 0;   ///< 0 keeps the deformer's current factor
+    float waterFactor = 0;  ///< 0 keeps the deformer's current factor
     bool isWater2 = false;
     float waterFactor2 = 0;  ///< 0 keeps the deformer's current factor
     bool is3d = false;

@@ -16,7 +16,7 @@ public:
     std::vector<int> clothDistanceValues;  ///< authored group values, 0 .. groups - 1
     std::vector<int> arrayVertexValues;    ///< per cloth vertex: its group value or -1
     Ref<MeshDeformer> meshDeformer;
-    BoolArray arrayIsPressed;              ///< one flag per group value
+    BoolArray arrayIsPressed;  ///< one flag per group value
 
     /// Authoring: groups vertices by the cloth's current maximum distances (the last
     /// matching value wins). Run on the authored cloth, before presets replace them.

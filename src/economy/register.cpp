@@ -4,7 +4,6 @@
 
 namespace gloop {
 
-void RegisterEconomyComponents() {
-}
+void RegisterEconomyComponents() {}
 
 }  // namespace gloop

@@ -4,7 +4,6 @@
 
 namespace gloop {
 
-void RegisterHostComponents() {
-}
+void RegisterHostComponents() {}
 
 }  // namespace gloop

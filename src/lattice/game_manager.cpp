@@ -154,7 +154,8 @@ void GameManager::Update() {
     if (audio) {
         Transform* t = audio->transform();
         const Vector3 p = t->position();
-        t->SetPosition(Vector3(LerpUnclamped(p.x, soundTarget_.x, 0.3f), LerpUnclamped(p.y, soundTarget_.y, 0.3f), p.z));
+        t->SetPosition(
+            Vector3(LerpUnclamped(p.x, soundTarget_.x, 0.3f), LerpUnclamped(p.y, soundTarget_.y, 0.3f), p.z));
     }
 
     if (built()) {

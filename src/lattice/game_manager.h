@@ -64,7 +64,7 @@ private:
     void FingerPass();
     void SetUpTexture();
 
-    std::vector<Finger> fingers_;             // the frame's copy of the finger list
+    std::vector<Finger> fingers_;                 // the frame's copy of the finger list
     std::shared_ptr<Texture2D> readableTexture_;  // the material's rewritable main texture
     Ref<Camera> camera_;
     Vector2 soundTarget_;

@@ -119,7 +119,8 @@ void LatticeSlime::RebuildConstraintSchedule() {
     for (int i = 0; i < n; ++i) {
         conStart_[i] = static_cast<int>(slots_.size());
         for (const Constraint& c : vecData[i].constraints)
-            if (c.isActive && c.i >= 0 && c.i < n && c.i != i) slots_.push_back(Slot{c.i, c.restDistance, c.strength, -1});
+            if (c.isActive && c.i >= 0 && c.i < n && c.i != i)
+                slots_.push_back(Slot{c.i, c.restDistance, c.strength, -1});
     }
     conStart_[n] = static_cast<int>(slots_.size());
     slots_.push_back(Slot{n, 0, 0, 0});  // what an exhausted or empty lane reads
@@ -248,8 +249,14 @@ static inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
 struct ReachQuad {
     __m128 ax, ay, r2, sharp, one, nine, half, in, out;
     ReachQuad(Vector3 at, float radius2, float sharpness)
-        : ax(_mm_set1_ps(at.x)), ay(_mm_set1_ps(at.y)), r2(_mm_set1_ps(radius2)), sharp(_mm_set1_ps(sharpness)),
-          one(_mm_set1_ps(1.0f)), nine(_mm_set1_ps(-9.0f)), half(_mm_set1_ps(0.5f)), in(_mm_set1_ps(kSurelyIn)),
+        : ax(_mm_set1_ps(at.x)),
+          ay(_mm_set1_ps(at.y)),
+          r2(_mm_set1_ps(radius2)),
+          sharp(_mm_set1_ps(sharpness)),
+          one(_mm_set1_ps(1.0f)),
+          nine(_mm_set1_ps(-9.0f)),
+          half(_mm_set1_ps(0.5f)),
+          in(_mm_set1_ps(kSurelyIn)),
           out(_mm_set1_ps(kSurelyOut)) {}
     void Test(const Vector3* p, int& sure, int& maybe) const {
         const float* f4 = &p->x;  // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3
@@ -364,7 +371,8 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
                                              _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0));
             const __m128 ys = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
                                              _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-            ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpord_ps(_mm_sub_ps(xs, xs), zero4), _mm_cmpord_ps(_mm_sub_ps(ys, ys), zero4)));
+            ok = _mm_and_ps(
+                ok, _mm_and_ps(_mm_cmpord_ps(_mm_sub_ps(xs, xs), zero4), _mm_cmpord_ps(_mm_sub_ps(ys, ys), zero4)));
             lo4 = _mm_min_ps(lo4, ys);
             hi4 = _mm_max_ps(hi4, ys);
             _mm_storeu_ps(colLo + x, _mm_min_ps(_mm_loadu_ps(colLo + x), xs));
@@ -485,7 +493,8 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
                     const int unsure = maybe & ~sure;
                     if (unsure != 0)
                         for (int l = 0; l < 4; ++l)
-                            if (((unsure >> l) & 1) && InReach(*this, prev[i + l], at)) vecData[i + l].isCurrentlyFixed = true;
+                            if (((unsure >> l) & 1) && InReach(*this, prev[i + l], at))
+                                vecData[i + l].isCurrentlyFixed = true;
                 }
 #endif
                 for (; x <= sx1; ++x) {
@@ -586,7 +595,8 @@ void LatticeSlime::ApplyMaterialStretch(int i) {
         const int j = k.i;
         Vector3 d = p[j] - p[i];
         const float m = d.magnitude();
-        if (m > 0) d = d * (k.strength * physicsStrength * stretchFactor * (1 - k.restDistance * (2 - tightnessFactor) / m));
+        if (m > 0)
+            d = d * (k.strength * physicsStrength * stretchFactor * (1 - k.restDistance * (2 - tightnessFactor) / m));
         else d = Vector3{};
         if (!a.isCurrentlyFixed) {
             a.velocity += d;
@@ -629,7 +639,7 @@ struct LatticeLanes {
         struct Quad {
             __m128 px, py, pz, movable, vx, vy, vz;
         };
-        auto load = [&](Quad& q, const int* point) __attribute__((always_inline)) {
+        auto load = [&](Quad & q, const int* point) __attribute__((always_inline)) {
             q.px = _mm_load_ps(&rec[point[0]].px), q.py = _mm_load_ps(&rec[point[1]].px);
             q.pz = _mm_load_ps(&rec[point[2]].px), q.movable = _mm_load_ps(&rec[point[3]].px);
             _MM_TRANSPOSE4_PS(q.px, q.py, q.pz, q.movable);
@@ -651,7 +661,8 @@ struct LatticeLanes {
         };
         // One constraint for each of four lanes. Written out for both quads of a group so that
         // the lanes' positions stay in registers from round to round.
-        auto step = [&](Quad& q, const LatticeSlime::QuadSlots& row, LatticeSlime::Pending* pending, int& done) __attribute__((always_inline)) {
+        auto step = [&](Quad & q, const LatticeSlime::QuadSlots& row, LatticeSlime::Pending* pending, int& done)
+            __attribute__((always_inline)) {
             const __m128 rest = _mm_load_ps(row.restDistance), st = _mm_load_ps(row.strength);
             const __m128 act = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(row.active)));
             const int j0 = row.j[0], j1 = row.j[1], j2 = row.j[2], j3 = row.j[3];
@@ -659,7 +670,8 @@ struct LatticeLanes {
             __m128 jz = _mm_load_ps(&rec[j2].px), jm = _mm_load_ps(&rec[j3].px);
             _MM_TRANSPOSE4_PS(jx, jy, jz, jm);
             __m128 dx = _mm_sub_ps(jx, q.px), dy = _mm_sub_ps(jy, q.py), dz = _mm_sub_ps(jz, q.pz);
-            const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+            const __m128 m =
+                _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
             const __m128 f = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(st, vStrength), vStretch),
                                         _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(rest, vTight), m)));
             const __m128 apart = _mm_cmpgt_ps(m, zero);
@@ -734,7 +746,6 @@ struct LatticeLanes {
     __attribute__((target("avx"))) static void Avx(LatticeSlime& s) { Run(s); }
 };
 #endif
-
 
 void LatticeSlime::ConstraintPass() {
     if (plainPass_) {
@@ -858,7 +869,8 @@ void LatticeSlime::ComputeNormals() {
         for (; k + 3 < cw; k += 4) {
             const int a = k + j * xmax, c = k + j * cw;
             const __m128 x0 = _mm_loadu_ps(X + a), y0 = _mm_loadu_ps(Y + a), z0 = _mm_loadu_ps(Z + a);
-            const __m128 x1 = _mm_loadu_ps(X + a + xmax), y1 = _mm_loadu_ps(Y + a + xmax), z1 = _mm_loadu_ps(Z + a + xmax);
+            const __m128 x1 = _mm_loadu_ps(X + a + xmax), y1 = _mm_loadu_ps(Y + a + xmax),
+                         z1 = _mm_loadu_ps(Z + a + xmax);
             const __m128 x2 = _mm_loadu_ps(X + a + xmax + 1), y2 = _mm_loadu_ps(Y + a + xmax + 1),
                          z2 = _mm_loadu_ps(Z + a + xmax + 1);
             const __m128 x3 = _mm_loadu_ps(X + a + 1), y3 = _mm_loadu_ps(Y + a + 1), z3 = _mm_loadu_ps(Z + a + 1);
@@ -922,7 +934,8 @@ void LatticeSlime::ComputeNormals() {
                 return _mm_add_ps(n, _mm_loadu_ps(g + at));
             };
             auto normalise = [&](__m128& a, __m128& b, __m128& c) {
-                const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)), _mm_mul_ps(c, c)));
+                const __m128 m =
+                    _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)), _mm_mul_ps(c, c)));
                 const __m128 big = _mm_cmpgt_ps(m, tiny);
                 a = _mm_and_ps(big, _mm_div_ps(a, m));
                 b = _mm_and_ps(big, _mm_div_ps(b, m));
@@ -930,7 +943,8 @@ void LatticeSlime::ComputeNormals() {
             };
             auto quad = [&](int x) __attribute__((always_inline)) {
                 const int dl = (x - 1) + (y - 1) * cw, dn = x + (y - 1) * cw, lt = (x - 1) + y * cw, at = x + y * cw;
-                __m128 nx = sum(fx, gx, dl, dn, lt, at), ny = sum(fy, gy, dl, dn, lt, at), nz = sum(fz, gz, dl, dn, lt, at);
+                __m128 nx = sum(fx, gx, dl, dn, lt, at), ny = sum(fy, gy, dl, dn, lt, at),
+                       nz = sum(fz, gz, dl, dn, lt, at);
                 normalise(nx, ny, nz);
                 // Normals that face away (rare: a folded sheet) get z negated by its sign bit,
                 // as the scalar -z does, and are normalised again.
@@ -1004,8 +1018,8 @@ float LatticeSlime::GetAverageHue(const std::vector<Color>& pixels) {
 bool LatticeSlime::ChangeArrayHueSaturation(std::vector<Color>& pixels, float hue, float saturation,
                                             float value) const {
     if (pixels.size() != defaultHSVs.size()) {
-        Log::Error("pixels array size differs from defaultHSVs (" + std::to_string(pixels.size()) + " != " +
-                   std::to_string(defaultHSVs.size()) + ")");
+        Log::Error("pixels array size differs from defaultHSVs (" + std::to_string(pixels.size()) +
+                   " != " + std::to_string(defaultHSVs.size()) + ")");
         return false;
     }
     // Every pixel turns by the same amount, which moves the average hue onto the target and

@@ -24,20 +24,20 @@ public:
     float physicsSpeed = 1;           ///< target physics speed
     float tightnessFactor = 1;        ///< above 1 shortens every rest length, below 1 lengthens
     FlipProtectionLevel flipProtectionLevel = FlipProtectionLevel::None;
-    bool isFixedDuringSwipe = true;   ///< pressed points take no velocity this frame
-    float materialStickiness = 0;     ///< outward pull when a finger lifts
-    float pokeEffect = 0;             ///< sideways kick when a deeply pressed point is released
+    bool isFixedDuringSwipe = true;           ///< pressed points take no velocity this frame
+    float materialStickiness = 0;             ///< outward pull when a finger lifts
+    float pokeEffect = 0;                     ///< sideways kick when a deeply pressed point is released
     float relativeMovementConstraint = 0.2f;  ///< fraction of xSize / ySize
-    float fingerPressStrength = 0.5f; ///< press depth; negative pulls toward the camera
-    float fingerRadius = 1;           ///< finger reach, local units
-    float fingerStrength = 1;         ///< sharpness of the reach profile
+    float fingerPressStrength = 0.5f;         ///< press depth; negative pulls toward the camera
+    float fingerRadius = 1;                   ///< finger reach, local units
+    float fingerStrength = 1;                 ///< sharpness of the reach profile
 
-    int xmax = 41, ymax = 41;         ///< points per row and per column
-    float xSize = 10, ySize = 10;     ///< sheet size, local units
+    int xmax = 41, ymax = 41;      ///< points per row and per column
+    float xSize = 10, ySize = 10;  ///< sheet size, local units
     int xmid = 0, ymid = 0;
 
-    float currentPhysicsSpeed = 1;    ///< eased toward physicsSpeed
-    float physicsStrength = 1;        ///< currentPhysicsSpeed^4, used by the constraint pass
+    float currentPhysicsSpeed = 1;  ///< eased toward physicsSpeed
+    float physicsStrength = 1;      ///< currentPhysicsSpeed^4, used by the constraint pass
 
     // The sheet (sized once by BuildSheet).
     std::vector<Vector3> newPos1, newPos2;
@@ -49,14 +49,14 @@ public:
     std::vector<Color> colors;
     std::vector<int> tris;
     std::vector<VectorData> vecData;
-    std::vector<Vector3> normals;             ///< camera-facing normals of the current shape
+    std::vector<Vector3> normals;  ///< camera-facing normals of the current shape
 
     // Texture hue state.
-    bool isRefractionChanged = false;  ///< refraction was on at the last pass
-    float defaultTextureHue = 0;       ///< hue of the texture's average colour as loaded
-    float currentTextureHue = 0;       ///< target hue last applied
-    std::vector<Vector3> defaultHSVs;  ///< (h, s, v) of every pixel as loaded
-    std::vector<Color> reusablePixels; ///< rewritten in place by each re-hue
+    bool isRefractionChanged = false;   ///< refraction was on at the last pass
+    float defaultTextureHue = 0;        ///< hue of the texture's average colour as loaded
+    float currentTextureHue = 0;        ///< target hue last applied
+    std::vector<Vector3> defaultHSVs;   ///< (h, s, v) of every pixel as loaded
+    std::vector<Color> reusablePixels;  ///< rewritten in place by each re-hue
 
     bool built() const { return !vecData.empty(); }
     int pointCount() const { return xmax * ymax; }
@@ -119,7 +119,12 @@ private:
     // The active constraints as flat arrays: point i's are slots [conStart_[i],
     // conStart_[i + 1]); one padding slot at the end (j = the sink record, active = 0) is
     // what an exhausted or empty lane reads. 16 bytes so four lanes' slots transpose as one.
-    struct alignas(16) Slot { int j; float restDistance; float strength; int active; };
+    struct alignas(16) Slot {
+        int j;
+        float restDistance;
+        float strength;
+        int active;
+    };
     std::vector<int> conStart_;
     std::vector<Slot> slots_;
     // The centre-out order regrouped into lanes of points that share no point; groups run in
@@ -127,16 +132,26 @@ private:
     // result is that of the plain order while the lanes' chains overlap in the CPU.
     static constexpr int kLanes = 8;
     std::vector<int> groups_;  // kLanes entries per group, -1 for an empty lane
-    struct alignas(16) QuadSlots { int j[4]; float restDistance[4]; float strength[4]; int active[4]; };
+    struct alignas(16) QuadSlots {
+        int j[4];
+        float restDistance[4];
+        float strength[4];
+        int active[4];
+    };
     std::vector<QuadSlots> stream_;  // per group: its rounds of kLanes slots, padded
     std::vector<int> streamStart_, groupRounds_;
     // Position and velocity of a point side by side for the constraint pass, and whether it
     // may move (1 or 0, beside the position, so a gather of the position brings it along);
     // one entry more than there are points, the sink.
-    struct alignas(16) Record { float px, py, pz, movable, vx, vy, vz, unused; };
+    struct alignas(16) Record {
+        float px, py, pz, movable, vx, vy, vz, unused;
+    };
     std::vector<Record> records_;
     // One group's corrections of its far ends, written once the group is done.
-    struct Pending { int j; alignas(16) float d[4]; };
+    struct Pending {
+        int j;
+        alignas(16) float d[4];
+    };
     std::vector<Pending> pending_;
     // A point that names the same other point twice cannot defer its far ends.
     bool plainPass_ = false;

@@ -8,10 +8,10 @@
 namespace gloop {
 
 struct Constraint {
-    int i = 0;                ///< index of the other point
-    float restDistance = 0;   ///< distance of the two points in the rest shape, local units
-    float strength = 1;       ///< 1 for direct neighbours, 0.7 for points two apart
-    bool isActive = true;     ///< inactive constraints are skipped
+    int i = 0;               ///< index of the other point
+    float restDistance = 0;  ///< distance of the two points in the rest shape, local units
+    float strength = 1;      ///< 1 for direct neighbours, 0.7 for points two apart
+    bool isActive = true;    ///< inactive constraints are skipped
 };
 
 struct VectorData {

@@ -4,7 +4,6 @@
 
 namespace gloop {
 
-void RegisterMakerComponents() {
-}
+void RegisterMakerComponents() {}
 
 }  // namespace gloop

@@ -30,8 +30,8 @@ struct BezierPoint {
     BezierPoint(Vector2 m, Vector2 l, Vector2 r) : main(m), control1(l), control2(r) {}
 
     Vector2 main;
-    Vector2 control1;  ///< handle on the incoming side
-    Vector2 control2;  ///< handle on the outgoing side
+    Vector2 control1;                     ///< handle on the incoming side
+    Vector2 control2;                     ///< handle on the outgoing side
     std::shared_ptr<BezierCurve> curve1;  ///< curve that ends here, set by Drawing::DrawBezier
     std::shared_ptr<BezierCurve> curve2;  ///< curve that starts here
 };

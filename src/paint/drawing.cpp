@@ -17,18 +17,15 @@ constexpr Vector2 kSamples2[] = {{0.25f, 0.5f}, {0.75f, 0.5f}};
 constexpr Vector2 kSamples4[] = {{0.25f, 0.5f}, {0.75f, 0.5f}, {0.5f, 0.25f}, {0.5f, 0.75f}};
 constexpr Vector2 kSamples8[] = {{0.25f, 0.5f},  {0.75f, 0.5f},  {0.5f, 0.25f},  {0.5f, 0.75f},
                                  {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-constexpr Vector2 kSamples16[] = {{0, 0},    {0.3f, 0},    {0.7f, 0},    {1, 0},
-                                  {0, 0.3f}, {0.3f, 0.3f}, {0.7f, 0.3f}, {1, 0.3f},
-                                  {0, 0.7f}, {0.3f, 0.7f}, {0.7f, 0.7f}, {1, 0.7f},
-                                  {0, 1},    {0.3f, 1},    {0.7f, 1},    {1, 1}};
+constexpr Vector2 kSamples16[] = {{0, 0},       {0.3f, 0}, {0.7f, 0}, {1, 0},       {0, 0.3f},    {0.3f, 0.3f},
+                                  {0.7f, 0.3f}, {1, 0.3f}, {0, 0.7f}, {0.3f, 0.7f}, {0.7f, 0.7f}, {1, 0.7f},
+                                  {0, 1},       {0.3f, 1}, {0.7f, 1}, {1, 1}};
 // Named for 32 but 25 samples: corners, a 4 x 4 inner grid, edge midpoints, the centre.
-constexpr Vector2 kSamples32[] = {
-    {0, 0},       {1, 0},       {0, 1},       {1, 1},
-    {0.2f, 0.2f}, {0.4f, 0.2f}, {0.6f, 0.2f}, {0.8f, 0.2f},
-    {0.2f, 0.4f}, {0.4f, 0.4f}, {0.6f, 0.4f}, {0.8f, 0.4f},
-    {0.2f, 0.6f}, {0.4f, 0.6f}, {0.6f, 0.6f}, {0.8f, 0.6f},
-    {0.2f, 0.8f}, {0.4f, 0.8f}, {0.6f, 0.8f}, {0.8f, 0.8f},
-    {0.5f, 0},    {0.5f, 1},    {0, 0.5f},    {1, 0.5f},    {0.5f, 0.5f}};
+constexpr Vector2 kSamples32[] = {{0, 0},       {1, 0},       {0, 1},       {1, 1},       {0.2f, 0.2f},
+                                  {0.4f, 0.2f}, {0.6f, 0.2f}, {0.8f, 0.2f}, {0.2f, 0.4f}, {0.4f, 0.4f},
+                                  {0.6f, 0.4f}, {0.8f, 0.4f}, {0.2f, 0.6f}, {0.4f, 0.6f}, {0.6f, 0.6f},
+                                  {0.8f, 0.6f}, {0.2f, 0.8f}, {0.4f, 0.8f}, {0.6f, 0.8f}, {0.8f, 0.8f},
+                                  {0.5f, 0},    {0.5f, 1},    {0, 0.5f},    {1, 0.5f},    {0.5f, 0.5f}};
 constexpr Vector2 kRotatedDisc[] = {{0, 0},
                                     {1, 0},
                                     {0, 1},
@@ -44,17 +41,26 @@ struct Pattern {
 };
 
 template <size_t N>
-constexpr Pattern Of(const Vector2 (&a)[N]) { return {a, static_cast<int>(N)}; }
+constexpr Pattern Of(const Vector2 (&a)[N]) {
+    return {a, static_cast<int>(N)};
+}
 
 Pattern PatternOf(Samples s) {
     switch (s) {
-        case Samples::None: return Of(kNone);
-        case Samples::Samples2: return Of(kSamples2);
-        case Samples::Samples4: return Of(kSamples4);
-        case Samples::Samples8: return Of(kSamples8);
-        case Samples::Samples16: return Of(kSamples16);
-        case Samples::Samples32: return Of(kSamples32);
-        case Samples::RotatedDisc: return Of(kRotatedDisc);
+        case Samples::None:
+            return Of(kNone);
+        case Samples::Samples2:
+            return Of(kSamples2);
+        case Samples::Samples4:
+            return Of(kSamples4);
+        case Samples::Samples8:
+            return Of(kSamples8);
+        case Samples::Samples16:
+            return Of(kSamples16);
+        case Samples::Samples32:
+            return Of(kSamples32);
+        case Samples::RotatedDisc:
+            return Of(kRotatedDisc);
     }
     return Of(kNone);  // a value outside the enumeration samples the centre only
 }
@@ -125,7 +131,10 @@ std::vector<Color>& Scratch() {
 }
 
 void ReadBlock(const Texture2D& tex, const Block& b, std::vector<Color>& out) {
-    if (b.empty()) { out.clear(); return; }
+    if (b.empty()) {
+        out.clear();
+        return;
+    }
     tex.GetPixels(b.x, b.y, b.w, b.h, out);
 }
 
@@ -148,8 +157,8 @@ Texture2D& DrawLine(Vector2 from, Vector2 to, float w, Color col, Texture2D& tex
     return DrawLine(from, to, w, col, tex, false, kOpaqueBlack, 0.0f);
 }
 
-Texture2D& DrawLine(Vector2 from, Vector2 to, float w, Color col, Texture2D& tex, bool stroke,
-                    Color strokeCol, float strokeWidth) {
+Texture2D& DrawLine(Vector2 from, Vector2 to, float w, Color col, Texture2D& tex, bool stroke, Color strokeCol,
+                    float strokeWidth) {
     const float wR = static_cast<float>(RoundToInt(w));
     const float sR = static_cast<float>(RoundToInt(strokeWidth));
     const float half = sR * 0.5f;
@@ -192,8 +201,8 @@ Texture2D& DrawLine(Vector2 from, Vector2 to, float w, Color col, Texture2D& tex
 }
 
 Texture2D& PaintLine(Vector2 from, Vector2 to, float rad, Color col, float hardness, Texture2D& tex) {
-    const Block b = ClipBlock(std::min(from.x, to.x) - rad, std::min(from.y, to.y) - rad,
-                              std::max(from.x, to.x) + rad, std::max(from.y, to.y) + rad, tex);
+    const Block b = ClipBlock(std::min(from.x, to.x) - rad, std::min(from.y, to.y) - rad, std::max(from.x, to.x) + rad,
+                              std::max(from.y, to.y) + rad, tex);
     std::vector<Color>& block = Scratch();
     ReadBlock(tex, b, block);
 

@@ -14,7 +14,7 @@ namespace gloop {
 
 /// Sub-pixel sampling pattern of the anti-aliased operations.
 enum class Samples : int32_t {
-    None = 0,         ///< 1 sample at the pixel's centre
+    None = 0,  ///< 1 sample at the pixel's centre
     Samples2 = 1,
     Samples4 = 2,
     Samples8 = 3,
@@ -32,8 +32,8 @@ extern Samples NumSamples;
 Texture2D& DrawLine(Vector2 from, Vector2 to, float w, Color col, Texture2D& tex);
 /// A line of half-thickness w with, when `stroke`, an outline band of strokeWidth centred on
 /// its edge that wins over the line colour; uploads.
-Texture2D& DrawLine(Vector2 from, Vector2 to, float w, Color col, Texture2D& tex, bool stroke,
-                    Color strokeCol, float strokeWidth);
+Texture2D& DrawLine(Vector2 from, Vector2 to, float w, Color col, Texture2D& tex, bool stroke, Color strokeCol,
+                    float strokeWidth);
 /// Soft brush segment of radius rad, strength `hardness` times the falloff; no upload.
 Texture2D& PaintLine(Vector2 from, Vector2 to, float rad, Color col, float hardness, Texture2D& tex);
 /// A single supersampled soft dab; no upload.

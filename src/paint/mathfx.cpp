@@ -39,16 +39,13 @@ Vector2 CubicBezier(float t, Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3) {
 
 namespace {
 
-float SqrDistanceToSegment(Vector2 a, Vector2 b, Vector2 p) {
-    return (NearestPointStrict(a, b, p) - p).sqrMagnitude();
-}
+float SqrDistanceToSegment(Vector2 a, Vector2 b, Vector2 p) { return (NearestPointStrict(a, b, p) - p).sqrMagnitude(); }
 
 bool IsNearCurve(Vector2 p, const BezierCurve& curve, float rad, float radSq) {
     // The curve lies inside the hull of its control points, so its box widened by the
     // radius rejects most pixels of a block before any segment is measured.
     const Rect& r = curve.rect;
-    if (p.x < r.x - rad || p.x > r.x + r.width + rad || p.y < r.y - rad || p.y > r.y + r.height + rad)
-        return false;
+    if (p.x < r.x - rad || p.x > r.x + r.width + rad || p.y < r.y - rad || p.y > r.y + r.height + rad) return false;
     const std::vector<Vector2>& pts = curve.points;
     if (pts.empty()) return false;
     if (pts.size() == 1) return (pts[0] - p).sqrMagnitude() < radSq;

@@ -27,13 +27,18 @@ void ReadEnum(const Fields& f, const char* key, const char* const (&names)[N], E
     const nlohmann::json& j = f.json()[key];
     if (j.is_number_integer()) {
         int n = j.get<int>();
-        if (n >= 0 && n < static_cast<int>(N)) { v = static_cast<E>(n); return; }
+        if (n >= 0 && n < static_cast<int>(N)) {
+            v = static_cast<E>(n);
+            return;
+        }
     } else if (j.is_string()) {
         for (size_t k = 0; k < N; ++k)
-            if (j.get<std::string>() == names[k]) { v = static_cast<E>(k); return; }
+            if (j.get<std::string>() == names[k]) {
+                v = static_cast<E>(k);
+                return;
+            }
     }
-    Log::Warning(std::string("Painter: unknown ") + key + " " + j.dump() + ", keeping " +
-                 names[static_cast<int>(v)]);
+    Log::Warning(std::string("Painter: unknown ") + key + " " + j.dump() + ", keeping " + names[static_cast<int>(v)]);
 }
 
 const Vector2 kNoDrag{0, 0};
@@ -93,8 +98,8 @@ void Painter::Start() {
     baseTex->Apply();
     // A UI image or a renderer beside the painter shows the canvas.
     if (auto* image = GetComponent<Image>())
-        image->sprite = Sprite::Create(baseTex, Rect{0, 0, static_cast<float>(baseTex->width()),
-                                                     static_cast<float>(baseTex->height())});
+        image->sprite = Sprite::Create(
+            baseTex, Rect{0, 0, static_cast<float>(baseTex->width()), static_cast<float>(baseTex->height())});
     if (auto* renderer = GetComponent<Renderer>(); renderer && renderer->sharedMaterial())
         renderer->material()->SetMainTexture(baseTex);
 }
@@ -159,8 +164,7 @@ void Painter::Update() {
             Drawing::NumSamples = AntiAlias;
             if (stroke.enabled)
                 Drawing::DrawLine(dragStart, dragEnd, lineTool.width, col, *baseTex, true, col2, stroke.width);
-            else
-                Drawing::DrawLine(dragStart, dragEnd, lineTool.width, col, *baseTex);
+            else Drawing::DrawLine(dragStart, dragEnd, lineTool.width, col, *baseTex);
         }
         dragStart = kNoDrag;
         dragEnd = kNoDrag;

@@ -22,7 +22,7 @@ struct BrushTool {
 };
 
 struct EraserTool {
-    float width = 1;     ///< radius, canvas pixels
+    float width = 1;  ///< radius, canvas pixels
     float hardness = 1;
 };
 
@@ -51,10 +51,10 @@ public:
     Stroke stroke;
     int zoom = 1;  ///< canvas magnification on screen, at least 1
     std::vector<BezierPoint> BezierPoints;
-    Rect imgRect;      ///< (0, 0, canvas width · zoom, canvas height · zoom), set at start
-    int canDraw = 1;   ///< 2 = painting on; anything else = off
-    Vector2 preDrag;   ///< dragEnd of the previous processed frame; (0, 0) means none
-    Vector2 mouse;     ///< pointer mapped onto imgRect, y downward
+    Rect imgRect;                   ///< (0, 0, canvas width · zoom, canvas height · zoom), set at start
+    int canDraw = 1;                ///< 2 = painting on; anything else = off
+    Vector2 preDrag;                ///< dragEnd of the previous processed frame; (0, 0) means none
+    Vector2 mouse;                  ///< pointer mapped onto imgRect, y downward
     float speedReduceHardness = 2;  ///< hardness lost per canvas pixel of travel (mixing game)
     float startHardness = 0;        ///< last "SetBrushHardness"; restored at each mixing touch
     Color resultColor{0, 0, 0, 1};  ///< mixing target, kept for whoever scores it

@@ -35,13 +35,17 @@ std::shared_ptr<Material> ResourcesLoader::LoadMaterial(const std::string& path)
 }
 
 void StandardShaderUtils::ChangeRenderMode(Material& m, BlendMode blendMode) {
-    struct Row { int src, dst, zwrite; bool alphaTest, alphaBlend, premultiply; int queue; };
+    struct Row {
+        int src, dst, zwrite;
+        bool alphaTest, alphaBlend, premultiply;
+        int queue;
+    };
     // Blend factors: 0 zero, 1 one, 5 source alpha, 10 one minus source alpha.
     static const Row kRows[] = {
-        {1, 0, 1, false, false, false, -1},   // Opaque: the shader's own queue
-        {1, 0, 1, true, false, false, 2450},  // Cutout
-        {5, 10, 0, false, true, false, 3000}, // Fade
-        {1, 10, 0, false, false, true, 3000}, // Transparent
+        {1, 0, 1, false, false, false, -1},    // Opaque: the shader's own queue
+        {1, 0, 1, true, false, false, 2450},   // Cutout
+        {5, 10, 0, false, true, false, 3000},  // Fade
+        {1, 10, 0, false, false, true, 3000},  // Transparent
     };
     int index = static_cast<int>(blendMode);
     if (index < 0 || index > 3) return;

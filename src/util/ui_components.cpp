@@ -35,8 +35,14 @@ void Toast::DumpFields(DumpWriter& out) const {
 }
 
 bool Toast::OnMessage(const std::string& name, const MessageArg& arg) {
-    if (name == "SetText") { SetText(arg.s); return true; }
-    if (name == "DestroyToast") { DestroyToast(); return true; }
+    if (name == "SetText") {
+        SetText(arg.s);
+        return true;
+    }
+    if (name == "DestroyToast") {
+        DestroyToast();
+        return true;
+    }
     return false;
 }
 
@@ -58,8 +64,8 @@ void Toast::Update() {
 
 void Polka::SetColor(int clr) {
     if (clr < 0 || clr >= static_cast<int>(sprites.size())) {
-        Log::Warning("Polka.SetColor: index " + std::to_string(clr) + " outside the " +
-                     std::to_string(sprites.size()) + " sprites of " + gameObject()->name);
+        Log::Warning("Polka.SetColor: index " + std::to_string(clr) + " outside the " + std::to_string(sprites.size()) +
+                     " sprites of " + gameObject()->name);
         return;
     }
     if (auto* img = GetComponent<Image>()) img->sprite = sprites[static_cast<size_t>(clr)];

@@ -15,8 +15,8 @@ namespace gloop {
 /// destroyed when it has faded.
 class Toast : public Behaviour {
 public:
-    float fadeTime = 1.0f;  ///< seconds
-    float startTime = 0.0f; ///< game time when the toast started
+    float fadeTime = 1.0f;   ///< seconds
+    float startTime = 0.0f;  ///< game time when the toast started
     Ref<Label> label;
 
     /// Takes the object's label (on it or below it) and shows `text` on it.

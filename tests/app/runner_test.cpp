@@ -45,7 +45,8 @@ protected:
 TEST_F(RunnerTest, DragPutsDownMovesThenLiftsInNormalisedScreenSpace) {
     std::string error;
     auto frames = Play(R"({"steps": [{"drag": {"id": 2, "from": [0.25, 0.5], "to": [0.75, 0.5], "frames": 2,
-                                               "release": true}}]})", error);
+                                               "release": true}}]})",
+                       error);
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(frames.size(), 4u);
     const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Moved, TouchPhase::Ended};
@@ -135,8 +136,8 @@ TEST_F(RunnerTest, DumpHasTheContractSections) {
 }
 
 TEST(RunOptions, ParsesTheContractAndRejectsBadValues) {
-    const char* good[] = {"gloop", "--headless", "--scene", "Lab", "--frames", "10", "--seed", "7",
-                          "--screen", "360x640", "--dump", "d.json"};
+    const char* good[] = {"gloop",  "--headless", "--scene",  "Lab",     "--frames", "10",
+                          "--seed", "7",          "--screen", "360x640", "--dump",   "d.json"};
     std::string error;
     auto o = ParseRunOptions(12, const_cast<char**>(good), error);
     ASSERT_TRUE(o) << error;

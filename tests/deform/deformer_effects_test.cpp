@@ -36,7 +36,9 @@ TEST_F(DeformerEffectsTest, FingerUpKickHitsEachHeldVertexExactlyOnce) {
         }
     }
     for (int i = 0; i < d_->vertexCount(); ++i)
-        if (d_->fingerId[i] == 1) { EXPECT_EQ(d_->vertexVelocities[i].z, 0.0f) << i; }
+        if (d_->fingerId[i] == 1) {
+            EXPECT_EQ(d_->vertexVelocities[i].z, 0.0f) << i;
+        }
 }
 
 class ClickWaveTest : public DeformerTest {
@@ -83,8 +85,8 @@ TEST_F(ClickWaveTest, LiftDuringARunningWaveKeepsTheCentreAndTheTimerEndsIt) {
     ASSERT_TRUE(a_->isWave);
     int ran = 1;
     const Vector3 centre = a_->wavePoint->transform()->position();
-    for (const auto& contacts : {std::vector<Contact>{{1, {-2.2f, -2.1f, 0.5f}}}, std::vector<Contact>{},
-                                 std::vector<Contact>{}}) {
+    for (const auto& contacts :
+         {std::vector<Contact>{{1, {-2.2f, -2.1f, 0.5f}}}, std::vector<Contact>{}, std::vector<Contact>{}}) {
         Step(contacts);
         ran += a_->isWave;
     }
@@ -130,23 +132,26 @@ TEST_P(WaveOffsetTest, SawtoothOffsetFollowsTheTruncatedRemainder) {
     d_->WaveUpdate();
     EXPECT_NEAR(d_->displacedVertices[4].z, r.offset * 0.5f, 1e-5f);
     for (int i = 0; i < d_->vertexCount(); ++i)
-        if (i != 4) { EXPECT_EQ(d_->displacedVertices[i].z, 0.0f) << i; }
+        if (i != 4) {
+            EXPECT_EQ(d_->displacedVertices[i].z, 0.0f) << i;
+        }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Phases, WaveOffsetTest,
-    ::testing::Values(SawRow{"ZeroPhase", 0, 0, 1, 0, false, -1}, SawRow{"ZeroPhaseInverse", 0, 0, 1, 0, true, 1},
-                      SawRow{"BelowTwo", 0, 0, 1, 1.5f, false, 0.5f}, SawRow{"BelowTwoInverse", 0, 0, 1, 1.5f, true, 2.5f},
-                      SawRow{"WrapsPastTwo", 0, 0, 1, 2.5f, false, -0.5f},
-                      SawRow{"NegativePhase", 0, 0, -1, 0.5f, false, -1.5f},
-                      SawRow{"NegativePhaseInverse", 0, 0, -1, 0.5f, true, 0.5f},
-                      SawRow{"NegativeWraps", 0, 0, -1, 2.5f, false, -1.5f},
-                      SawRow{"NegativeNearMinusTwo", 0, 0, -1, 1.9f, false, -2.9f},
-                      SawRow{"NegativeNearMinusTwoInverse", 0, 0, -1, 1.9f, true, -0.9f},
-                      // 18 frames: game time 0.3 s, phase 2 × 0.3.
-                      SawRow{"GameTimeInTenths", 17, 2, 1, 0, false, -0.4f},
-                      SawRow{"NegativeTimeFactor", 17, -2, 1, 0, true, 0.4f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Phases, WaveOffsetTest,
+                         ::testing::Values(SawRow{"ZeroPhase", 0, 0, 1, 0, false, -1},
+                                           SawRow{"ZeroPhaseInverse", 0, 0, 1, 0, true, 1},
+                                           SawRow{"BelowTwo", 0, 0, 1, 1.5f, false, 0.5f},
+                                           SawRow{"BelowTwoInverse", 0, 0, 1, 1.5f, true, 2.5f},
+                                           SawRow{"WrapsPastTwo", 0, 0, 1, 2.5f, false, -0.5f},
+                                           SawRow{"NegativePhase", 0, 0, -1, 0.5f, false, -1.5f},
+                                           SawRow{"NegativePhaseInverse", 0, 0, -1, 0.5f, true, 0.5f},
+                                           SawRow{"NegativeWraps", 0, 0, -1, 2.5f, false, -1.5f},
+                                           SawRow{"NegativeNearMinusTwo", 0, 0, -1, 1.9f, false, -2.9f},
+                                           SawRow{"NegativeNearMinusTwoInverse", 0, 0, -1, 1.9f, true, -0.9f},
+                                           // 18 frames: game time 0.3 s, phase 2 × 0.3.
+                                           SawRow{"GameTimeInTenths", 17, 2, 1, 0, false, -0.4f},
+                                           SawRow{"NegativeTimeFactor", 17, -2, 1, 0, true, 0.4f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeformerEffectsTest, EffectSetMeasuresFromItsWavePointAndBecomesCurrent) {
     MakeSlime(4);
@@ -194,8 +199,9 @@ TEST_F(DeformerEffectsTest, WormsAndBubblesNeverMovePinnedOrHeldVertices) {
     }
     int moved = 0;
     for (int i = 0; i < d_->vertexCount(); ++i) {
-        if (d_->IsBorder(i)) { EXPECT_EQ(d_->displacedVertices[i], d_->originalVertices[i]) << i; }
-        else if (d_->fingerId[i] == -1) moved += d_->displacedVertices[i] != d_->originalVertices[i];
+        if (d_->IsBorder(i)) {
+            EXPECT_EQ(d_->displacedVertices[i], d_->originalVertices[i]) << i;
+        } else if (d_->fingerId[i] == -1) moved += d_->displacedVertices[i] != d_->originalVertices[i];
     }
     EXPECT_GT(moved, 0);
 }
@@ -228,9 +234,12 @@ TEST_F(DeformerEffectsTest, BubblePushesCentreAndFirstRingAndPullsSecondRing) {
 }
 
 TEST_F(DeformerEffectsTest, EffectTimersFireAtOnceThenEveryPeriodOrEveryFrameWhenNotPositive) {
-    struct Row { float period; std::vector<int> firingFrames; };
-    for (const Row& r : {Row{0.04f, {0, 3, 6, 9}}, Row{0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
-                         Row{-1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}) {
+    struct Row {
+        float period;
+        std::vector<int> firingFrames;
+    };
+    for (const Row& r :
+         {Row{0.04f, {0, 3, 6, 9}}, Row{0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, Row{-1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}) {
         SCOPED_TRACE(r.period);
         MakeSlime();
         auto* a = AddEffects();

@@ -112,7 +112,11 @@ TEST_F(MeshDeformerTest, LiftedFingerReleasesTwoFramesLaterAndRecaptureJumpsToOl
     MakeSlime();
     const int v = VertexAt(0, 0);
     const Vector3 c0{0.25f, 0.1f, 0.5f}, c1{-0.3f, 0.4f, 0.5f};
-    struct Row { std::vector<Contact> contacts; int fingerId; bool flagged; };
+    struct Row {
+        std::vector<Contact> contacts;
+        int fingerId;
+        bool flagged;
+    };
     const std::vector<Row> rows = {
         {{{0, c0}}, 0, true}, {{{0, c0}}, 0, true}, {{}, 0, false}, {{}, -1, false}, {{{3, c1}}, 3, true}};
     Vector3 anchor;
@@ -122,7 +126,9 @@ TEST_F(MeshDeformerTest, LiftedFingerReleasesTwoFramesLaterAndRecaptureJumpsToOl
         EXPECT_EQ(d_->fingerId[v], rows[f].fingerId);
         EXPECT_EQ(d_->isVertexUnderFinger[v] != 0, rows[f].flagged);
         if (f == 1) anchor = d_->fingerDelta[v];
-        if (f >= 2 && f <= 3) { EXPECT_EQ(d_->fingerDelta[v], anchor); }
+        if (f >= 2 && f <= 3) {
+            EXPECT_EQ(d_->fingerDelta[v], anchor);
+        }
     }
     EXPECT_FLOAT_EQ(d_->displacedVertices[v].x, c1.x + anchor.x);
     EXPECT_FLOAT_EQ(d_->displacedVertices[v].y, c1.y + anchor.y);
@@ -204,7 +210,10 @@ void ReferenceLateStep(const MeshDeformer& d, std::vector<Vector3>& pos, std::ve
 }
 
 TEST_F(MeshDeformerTest, LateStepMatchesReferenceInEveryWaterMode) {
-    struct Mode { const char* name; bool water, water2; };
+    struct Mode {
+        const char* name;
+        bool water, water2;
+    };
     for (const Mode& m : {Mode{"springs", false, false}, Mode{"water 1", true, false}, Mode{"water 2", false, true},
                           Mode{"both", true, true}}) {
         SCOPED_TRACE(m.name);
@@ -255,7 +264,10 @@ TEST_F(MeshDeformerTest, WaterOneAloneKeepsSidewaysShapeAndWaterTwoRestoresTheSp
 }
 
 TEST_F(MeshDeformerTest, DampingMultiplierReachesZeroAndTurnsNegative) {
-    struct Row { float dampingTimesDt; float factor; };
+    struct Row {
+        float dampingTimesDt;
+        float factor;
+    };
     for (const Row& r : {Row{0.5f, 0.5f}, Row{1.0f, 0.0f}, Row{2.0f, -1.0f}}) {
         SCOPED_TRACE(r.dampingTimesDt);
         MakeSlime();

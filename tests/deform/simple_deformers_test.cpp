@@ -76,8 +76,8 @@ TEST_F(SlimeMeshTest, PulledVertexStaysWhilePointerIsNearbyAndCreepsBackOnReleas
     const int v = 4 * 9 + 5;  // rest (1, 0, 0)
     for (int f = 0; f < 10; ++f) Engine::Frame(PointerAt({0, 0, 0}, true));
     const Vector3 pulled = mesh_->vertices[v].workPosition;
-    EXPECT_LT(pulled.x, 0.5f);      // drawn to the pointer
-    EXPECT_GT(pulled.z, 0.5f);      // into the depth by cursorForce
+    EXPECT_LT(pulled.x, 0.5f);  // drawn to the pointer
+    EXPECT_GT(pulled.z, 0.5f);  // into the depth by cursorForce
     EXPECT_FALSE(mesh_->vertices[v].CanRegenerate());
     EXPECT_EQ(mesh_->deformingMesh->vertices[v], pulled);
     EXPECT_EQ(asset_->vertices[v], Vector3(1, 0, 0));  // the asset is not the deformed copy
@@ -138,7 +138,9 @@ TEST_F(VertexValueHelperTest, GroupsByMaxDistanceAndMarksPressedGroupsOnly) {
     EXPECT_EQ(h->arrayIsPressed, (BoolArray{0, 0, 0}));
 }
 
-struct CubeRow { int x, y, z, roundness; };
+struct CubeRow {
+    int x, y, z, roundness;
+};
 
 class RoundedCubeTest : public EngineTest, public ::testing::WithParamInterface<CubeRow> {};
 
@@ -160,8 +162,7 @@ TEST_P(RoundedCubeTest, GridSurfaceIsCoveredOnceAndFacesOutward) {
     std::set<std::tuple<int, int, int>> points;
     for (const Color32& c : cube->cubeUV) points.insert({c.r, c.g, c.b});
     EXPECT_EQ(static_cast<int>(points.size()), n);
-    for (auto [x, y, z] : points)
-        EXPECT_TRUE(x == 0 || y == 0 || z == 0 || x == r.x || y == r.y || z == r.z);
+    for (auto [x, y, z] : points) EXPECT_TRUE(x == 0 || y == 0 || z == 0 || x == r.x || y == r.y || z == r.z);
     ASSERT_EQ(m.subMeshes.size(), 2u);
     const std::vector<const std::vector<int>*> lists = {&m.triangles, &m.subMeshes[0], &m.subMeshes[1]};
     const size_t sizes[] = {static_cast<size_t>(r.x * r.y * 12), static_cast<size_t>(r.y * r.z * 12),
@@ -231,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RoundedCubeTest,
                                            CubeRow{6, 6, 6, 2}, CubeRow{5, 2, 7, 1}),
                          [](const auto& info) {
                              const CubeRow& r = info.param;
-                             return std::to_string(r.x) + "x" + std::to_string(r.y) + "x" + std::to_string(r.z) +
-                                    "r" + std::to_string(r.roundness);
+                             return std::to_string(r.x) + "x" + std::to_string(r.y) + "x" + std::to_string(r.z) + "r" +
+                                    std::to_string(r.roundness);
                          });
 
 }  // namespace

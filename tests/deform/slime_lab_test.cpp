@@ -112,7 +112,8 @@ TEST_F(SlimeLabTest, ShippedMeshPresetsHavePinnedBordersAndConsistentRings) {
         std::vector<std::set<int>> edges(n);
         const auto& t = m.mesh->triangles;
         for (size_t k = 0; k + 2 < t.size(); k += 3)
-            for (int a = 0; a < 3; ++a) edges[t[k + a]].insert(t[k + (a + 1) % 3]), edges[t[k + (a + 1) % 3]].insert(t[k + a]);
+            for (int a = 0; a < 3; ++a)
+                edges[t[k + a]].insert(t[k + (a + 1) % 3]), edges[t[k + (a + 1) % 3]].insert(t[k + a]);
         for (size_t i = 0; i < n; ++i) {
             const auto& r1 = m.vertexNeighbors[i].neighborsIndexes;
             const auto& r2 = m.vertexNeighbors_2[i].neighborsIndexes;
@@ -182,7 +183,8 @@ TEST_F(SlimeLabTest, EveryShippedPresetAppliesAndSurvivesKneading) {
         }
         Engine::Frames(30);
         nlohmann::json st = State(deformer_);
-        EXPECT_EQ(st["vertexCount"].get<int>(), table_->meshSettings[table_->slimeSettings[n].meshNumber].mesh->vertexCount());
+        EXPECT_EQ(st["vertexCount"].get<int>(),
+                  table_->meshSettings[table_->slimeSettings[n].meshNumber].mesh->vertexCount());
         EXPECT_EQ(st["borderMaxOffset"].get<float>(), 0.0f);
         EXPECT_TRUE(std::isfinite(st["maxOffset"].get<float>()));
         EXPECT_LT(st["maxOffset"].get<float>(), 5.0f);
@@ -209,8 +211,9 @@ TEST_F(SlimeLabTest, SteadyFramesOfTheDeformerAllocateNothing) {
             continue;
         }
         const float s = (f % 40) * 0.003f;
-        frames.push_back(Touches({{0, {0.4f + s, 0.5f}}, {1, {0.6f - s, 0.5f}}, {2, {0.5f, 0.4f + s}}, {3, {0.5f, 0.6f - s}}},
-                                 TouchPhase::Moved));
+        frames.push_back(
+            Touches({{0, {0.4f + s, 0.5f}}, {1, {0.6f - s, 0.5f}}, {2, {0.5f, 0.4f + s}}, {3, {0.5f, 0.6f - s}}},
+                    TouchPhase::Moved));
     }
     // The contact points come from ray casts made beforehand: the platform's ray cast is
     // not the deformer's to answer for.

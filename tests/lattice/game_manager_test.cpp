@@ -20,7 +20,6 @@
 #include "platform/ui/register.h"
 #include "platform/ui/widgets.h"
 
-
 namespace gloop {
 namespace {
 
@@ -183,7 +182,11 @@ TEST_F(GameManagerTest, TextureSetUpMakesARewritableCopyAndRehuesIt) {
     EXPECT_EQ(gm->reusablePixels.size(), 32u);
     EXPECT_NEAR(gm->defaultTextureHue, Hue(original->GetPixel(0, 0)), 1e-6f);
 
-    struct Case { const char* name; Color tint; float saturation; };
+    struct Case {
+        const char* name;
+        Color tint;
+        float saturation;
+    };
     // Middle saturation and value only turn the hue; a saturated tint saturates fully.
     float loadedSat;
     Hue(original->GetPixel(0, 0), &loadedSat);

@@ -64,7 +64,9 @@ TEST(LatticeSlime, RestShapeIsAShallowDomeWithLowerLeftDiagonals) {
 }
 
 TEST(LatticeSlime, SixConstraintsPerPointAreStoredOnceOnTheLowerLeftPoint) {
-    struct Case { int xmax, ymax; };
+    struct Case {
+        int xmax, ymax;
+    };
     for (Case c : {Case{41, 41}, Case{7, 5}}) {
         SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax));
         LatticeSlime s = MakeSheet(c.xmax, c.ymax);
@@ -164,7 +166,10 @@ LatticeSlime LivelySheet(int xmax, int ymax, FlipProtectionLevel level) {
 }
 
 TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
-    struct Case { int xmax, ymax; FlipProtectionLevel level; };
+    struct Case {
+        int xmax, ymax;
+        FlipProtectionLevel level;
+    };
     for (Case c : {Case{41, 41, FlipProtectionLevel::Med}, Case{41, 41, FlipProtectionLevel::None},
                    Case{13, 8, FlipProtectionLevel::High}}) {
         SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax));
@@ -187,7 +192,8 @@ TEST(LatticeSlime, EditedConstraintsMatchThePlainOrderAfterARebuild) {
     // (which the lanes cannot defer) falls back to the plain pass.
     for (bool duplicate : {false, true}) {
         SCOPED_TRACE(duplicate ? "with a duplicate" : "with inactive constraints");
-        LatticeSlime fast = LivelySheet(15, 12, FlipProtectionLevel::Low), plain = LivelySheet(15, 12, FlipProtectionLevel::Low);
+        LatticeSlime fast = LivelySheet(15, 12, FlipProtectionLevel::Low),
+                     plain = LivelySheet(15, 12, FlipProtectionLevel::Low);
         for (LatticeSlime* s : {&fast, &plain}) {
             for (int i = 0; i < s->pointCount(); i += 3)
                 if (!s->vecData[i].constraints.empty()) s->vecData[i].constraints[0].isActive = false;
@@ -203,7 +209,8 @@ TEST(LatticeSlime, EditedConstraintsMatchThePlainOrderAfterARebuild) {
 TEST(LatticeSlime, VisitingOrderOfTheConstraintPassShowsInTheResult) {
     // The same play with a row-major pass drifts away: the centre-out order is what the
     // comparison above pins down.
-    LatticeSlime fast = LivelySheet(41, 41, FlipProtectionLevel::None), plain = LivelySheet(41, 41, FlipProtectionLevel::None);
+    LatticeSlime fast = LivelySheet(41, 41, FlipProtectionLevel::None),
+                 plain = LivelySheet(41, 41, FlipProtectionLevel::None);
     std::vector<int> rowMajor(plain.pointCount());
     for (int i = 0; i < plain.pointCount(); ++i) rowMajor[i] = i;
     bool same = true;
@@ -222,7 +229,8 @@ TEST(LatticeSlime, BorderPointsNeverMoveNorTakeVelocity) {
         const float t = frame * 0.3f;
         // Sweeps across and beyond the edges, lifting every fifth frame.
         Finger f = Down(frame % 5 != 4, frame % 5 != 0);
-        s.PressFinger(f, Vector3(6 * std::cos(t), 6 * std::sin(t), 0), Vector3(5 * std::cos(t + 1), 5 * std::sin(t + 1), 0));
+        s.PressFinger(f, Vector3(6 * std::cos(t), 6 * std::sin(t), 0),
+                      Vector3(5 * std::cos(t + 1), 5 * std::sin(t + 1), 0));
         s.StepPhysics();
         for (int i = 0; i < s.pointCount(); ++i)
             if (s.vecData[i].isPermanentlyFixed) {
@@ -272,7 +280,11 @@ TEST(LatticeSlime, ReachEndsWhereTheWeightFallsToAQuarter) {
     ASSERT_LE(Weight(outside * outside, 1), 0.25f);
     const float strength = 1;
 
-    struct Case { const char* name; float offset; bool pressed; };
+    struct Case {
+        const char* name;
+        float offset;
+        bool pressed;
+    };
     for (Case c : {Case{"weight just above 0.25", inside, true}, Case{"next offset, weight <= 0.25", outside, false},
                    Case{"q exactly 1 (weight about 0.011)", 1.0f, false}, Case{"q above 1", 1.25f, false}}) {
         SCOPED_TRACE(c.name);
@@ -291,7 +303,10 @@ TEST(LatticeSlime, ReachEndsWhereTheWeightFallsToAQuarter) {
 }
 
 TEST(LatticeSlime, FingerTakesOneSampleWhenStillAndAtMostFive) {
-    struct Case { float movement; int samples; };
+    struct Case {
+        float movement;
+        int samples;
+    };
     for (Case c : {Case{0, 1}, Case{0.4f, 1}, Case{0.41f, 2}, Case{1.2f, 3}, Case{1.61f, 5}, Case{2, 5}, Case{7, 5}}) {
         SCOPED_TRACE(c.movement);
         // A lifted finger with a reach over the whole sheet: each sample adds one release pull.
@@ -306,7 +321,11 @@ TEST(LatticeSlime, FingerTakesOneSampleWhenStillAndAtMostFive) {
 }
 
 TEST(LatticeSlime, ReleasePullsWithStickinessAndKicksDeepPoints) {
-    struct Case { const char* name; float z, stickiness, poke, speed; Vector3 velocity; };
+    struct Case {
+        const char* name;
+        float z, stickiness, poke, speed;
+        Vector3 velocity;
+    };
     const Case cases[] = {
         {"above the sheet: stickiness only", -0.1f, 0.2f, 0.5f, 1, {0, 0, -0.4f}},
         {"pressed in, no poke", 0.5f, 0.2f, 0, 1, {0, 0, -2 * (0.2f + 0.2f * 0.5f * 0.15f)}},
@@ -333,7 +352,12 @@ TEST(LatticeSlime, ReleasePullsWithStickinessAndKicksDeepPoints) {
 }
 
 TEST(LatticeSlime, DragBeyondRelativeMovementLimitKeepsXAndY) {
-    struct Case { const char* name; float ySize; Vector3 delta; bool follows; };
+    struct Case {
+        const char* name;
+        float ySize;
+        Vector3 delta;
+        bool follows;
+    };
     // Limit 0.2 * 10 = 2 units from a direct neighbour 0.25 away.
     const Case cases[] = {
         {"sideways within the limit", 10, {1.5f, 0, 0}, true},
@@ -374,9 +398,12 @@ TEST(LatticeSlime, EachFlipProtectionLevel) {
     // Drag: the point is pulled 0.5 across its right neighbour. Folded: its right neighbour
     // already lies to its left and the finger stands still.
     enum Result { Follows, PulledBack, Reverted, Pressed };
-    struct Case { int level; Result drag, folded; };
+    struct Case {
+        int level;
+        Result drag, folded;
+    };
     const Case cases[] = {
-        {0, Follows, Pressed},     {49, Follows, Pressed},    {50, PulledBack, Pressed}, {60, PulledBack, Pressed},
+        {0, Follows, Pressed},      {49, Follows, Pressed},   {50, PulledBack, Pressed}, {60, PulledBack, Pressed},
         {75, PulledBack, Reverted}, {90, Reverted, Reverted}, {100, Reverted, Reverted},
     };
     for (const Case& c : cases) {
@@ -392,9 +419,15 @@ TEST(LatticeSlime, EachFlipProtectionLevel) {
             const Vector3 p = (*s.prevPos)[i], q = (*s.newPos)[i];
             const Result want = folded ? c.folded : c.drag;
             switch (want) {
-                case Follows: EXPECT_NEAR(q.x - p.x, 0.5f, 1e-5f); break;
-                case PulledBack: EXPECT_NEAR(q.x - p.x, 0.9f * 0.25f, 1e-5f); break;
-                case Reverted: EXPECT_EQ(q, p); break;
+                case Follows:
+                    EXPECT_NEAR(q.x - p.x, 0.5f, 1e-5f);
+                    break;
+                case PulledBack:
+                    EXPECT_NEAR(q.x - p.x, 0.9f * 0.25f, 1e-5f);
+                    break;
+                case Reverted:
+                    EXPECT_EQ(q, p);
+                    break;
                 case Pressed:
                     EXPECT_EQ(q.x, p.x);
                     EXPECT_GT(q.z, p.z);
@@ -410,7 +443,10 @@ TEST(LatticeSlime, EachFlipProtectionLevel) {
 
 TEST(LatticeSlime, HandleTriangleFlipStopsShortOfTheNeighboursLine) {
     const Vector3 b1(1, -1, 0), b2(1, 1, 0);
-    struct Case { const char* name; Vector3 a1, a2, want; };
+    struct Case {
+        const char* name;
+        Vector3 a1, a2, want;
+    };
     const Case cases[] = {
         {"crossing rightward", {0, 0, 0}, {2, 0, 5}, {0.9f, 0, 5}},
         {"stopping short", {0, 0, 0}, {0.8f, 0.1f, 5}, {0.8f, 0.1f, 5}},

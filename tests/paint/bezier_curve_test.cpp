@@ -18,8 +18,7 @@ TEST(BezierCurve, StraightCurveIsSampledEveryHalfPixel) {
     ASSERT_NEAR(static_cast<float>(c.points.size()), 200.0f, 1.0f);
     EXPECT_EQ(c.points.front(), Vector2(0, 0));
     EXPECT_GT(c.points.back().x, 99.0f);
-    for (size_t k = 1; k < c.points.size(); ++k)
-        EXPECT_NEAR(c.points[k].x - c.points[k - 1].x, 0.5f, 1e-2f) << k;
+    for (size_t k = 1; k < c.points.size(); ++k) EXPECT_NEAR(c.points[k].x - c.points[k - 1].x, 0.5f, 1e-2f) << k;
 }
 
 TEST(BezierCurve, CoincidentControlPointsGiveOnePoint) {

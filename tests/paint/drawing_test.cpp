@@ -30,7 +30,11 @@ float SqrDistanceToSegment(Vector2 a, Vector2 b, Vector2 p) {
 }
 
 TEST_F(DrawingTest, SamplePatternsHaveTheirCountsAndOrder) {
-    struct Row { Samples s; size_t count; Vector2 first, last; };
+    struct Row {
+        Samples s;
+        size_t count;
+        Vector2 first, last;
+    };
     const Row rows[] = {
         {Samples::None, 1, {0.5f, 0.5f}, {0.5f, 0.5f}},
         {Samples::Samples2, 2, {0.25f, 0.5f}, {0.75f, 0.5f}},
@@ -71,7 +75,10 @@ TEST_F(DrawingTest, OnePointLineIsADisc) {
 TEST_F(DrawingTest, LineWidthRoundsHalvesToEven) {
     // With one centre sample a horizontal line of radius r covers 2r pixels of a column.
     Drawing::NumSamples = Samples::None;
-    struct Row { float w; int painted; };
+    struct Row {
+        float w;
+        int painted;
+    };
     const Row rows[] = {{2.5f, 4}, {3.5f, 8}, {2.4f, 4}, {2.6f, 6}, {0.5f, 0}, {1.5f, 4}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.w);
@@ -108,9 +115,9 @@ TEST_F(DrawingTest, AveragedSumStartsFromOpaqueBlack) {
     Drawing::NumSamples = Samples::None;
     Texture2D one(40, 40, glass);
     Drawing::DrawLine(a, b, 3, Color{1, 0, 0, 0.5f}, one);
-    ExpectColorNear(one.GetPixel(20, 20), {1, 0, 0, 1});           // covered: 1 + 0.5
-    ExpectColorNear(one.GetPixel(7, 22), {0.2f, 0.4f, 0.6f, 1});   // within reach, kept: 1 + 0.2
-    ExpectColorNear(one.GetPixel(20, 25), glass);                  // beyond reach: untouched
+    ExpectColorNear(one.GetPixel(20, 20), {1, 0, 0, 1});          // covered: 1 + 0.5
+    ExpectColorNear(one.GetPixel(7, 22), {0.2f, 0.4f, 0.6f, 1});  // within reach, kept: 1 + 0.2
+    ExpectColorNear(one.GetPixel(20, 25), glass);                 // beyond reach: untouched
 
     Drawing::NumSamples = Samples::Samples4;
     Texture2D four(40, 40, Color::clear());
@@ -125,7 +132,11 @@ TEST_F(DrawingTest, PaintLineBlendsByFalloffTimesHardness) {
     // Reference: each pixel of the block whose centre lies within rad + 1 moves toward col
     // by the falloff. The block is the segment's box widened by rad (whole numbers here).
     const Color paper{1, 1, 1, 1}, ink{0, 0, 0.5f, 1};
-    struct Row { const char* name; Vector2 a, b; float rad, hardness; };
+    struct Row {
+        const char* name;
+        Vector2 a, b;
+        float rad, hardness;
+    };
     const Row rows[] = {
         {"dot", {20, 20}, {20, 20}, 5, 1},
         {"segment", {8, 10}, {30, 25}, 4, 1},
@@ -167,7 +178,11 @@ TEST_F(DrawingTest, PaintLineAtSegmentMovesMostOfTheWay) {
 }
 
 TEST_F(DrawingTest, NothingChangesWithoutHardnessOrOutsideTheTexture) {
-    struct Row { const char* name; Vector2 a, b; float hardness; };
+    struct Row {
+        const char* name;
+        Vector2 a, b;
+        float hardness;
+    };
     const Row rows[] = {
         {"hardness 0", {10, 10}, {30, 20}, 0},
         {"negative hardness", {10, 10}, {30, 20}, -1},

@@ -11,9 +11,11 @@ namespace gloop {
 namespace {
 
 TEST(Mathfx, GaussFalloffFollowsTheProfileAtAnyRadius) {
-    struct Row { float ratio, expected; };
-    const Row rows[] = {{0.0f, 0.94284f}, {0.25f, 0.78443f}, {0.5f, 0.33308f}, {0.68f, 0.09993f},
-                        {0.75f, 0.05360f}, {1.0f, 0.00262f}, {1.25f, 0.00003f}};
+    struct Row {
+        float ratio, expected;
+    };
+    const Row rows[] = {{0.0f, 0.94284f},  {0.25f, 0.78443f}, {0.5f, 0.33308f}, {0.68f, 0.09993f},
+                        {0.75f, 0.05360f}, {1.0f, 0.00262f},  {1.25f, 0.00003f}};
     for (float radius : {1.0f, 4.0f, 16.0f}) {
         for (const Row& r : rows) {
             SCOPED_TRACE(testing::Message() << "radius " << radius << " ratio " << r.ratio);
@@ -30,12 +32,13 @@ TEST(Mathfx, GaussFalloffStaysInRangeForDegenerateRadii) {
 }
 
 TEST(Mathfx, NearestPointStrictClampsToTheSegment) {
-    struct Row { const char* name; Vector2 a, b, p, expected; };
+    struct Row {
+        const char* name;
+        Vector2 a, b, p, expected;
+    };
     const Row rows[] = {
-        {"inside", {0, 0}, {10, 0}, {4, 3}, {4, 0}},
-        {"before start", {0, 0}, {10, 0}, {-5, 2}, {0, 0}},
-        {"past end", {0, 0}, {10, 0}, {14, -1}, {10, 0}},
-        {"diagonal", {0, 0}, {4, 4}, {4, 0}, {2, 2}},
+        {"inside", {0, 0}, {10, 0}, {4, 3}, {4, 0}},      {"before start", {0, 0}, {10, 0}, {-5, 2}, {0, 0}},
+        {"past end", {0, 0}, {10, 0}, {14, -1}, {10, 0}}, {"diagonal", {0, 0}, {4, 4}, {4, 0}, {2, 2}},
         {"zero length", {3, 7}, {3, 7}, {9, 9}, {3, 7}},
     };
     for (const Row& r : rows) {

@@ -110,7 +110,12 @@ TEST_F(PainterTest, LineToolDrawsOnceOnRelease) {
 
 TEST_F(PainterTest, LightColoursDoNotPaintWithTheBrush) {
     // Light means red, green and blue all above 0.5.
-    struct Row { const char* name; PaintTool tool; Color col; bool paints; };
+    struct Row {
+        const char* name;
+        PaintTool tool;
+        Color col;
+        bool paints;
+    };
     const Row rows[] = {
         {"yellow brush", PaintTool::Brush, {0.9f, 0.9f, 0.4f, 1}, true},
         {"half blue brush", PaintTool::Brush, {0.9f, 0.9f, 0.5f, 1}, true},
@@ -134,7 +139,10 @@ TEST_F(PainterTest, LightColoursDoNotPaintWithTheBrush) {
 
 TEST_F(PainterTest, PointerMapsProportionallyAndRoundsHalvesToEven) {
     painter->tool = PaintTool::None;
-    struct Row { float canvasX; float expectX; };
+    struct Row {
+        float canvasX;
+        float expectX;
+    };
     const Row rows[] = {{2.5f, 2}, {3.5f, 4}, {191.4f, 191}, {0.4f, 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.canvasX);

@@ -12,15 +12,14 @@ namespace gloop {
 namespace {
 
 TEST(GameUtils, LerpTimeFactorMatchesThePerFrameRateAtAnyFrameTime) {
-    struct Row { float rate, fps, dt, expected; };
+    struct Row {
+        float rate, fps, dt, expected;
+    };
     const Row rows[] = {
-        {0.1f, 60, 1.0f / 60, 0.1f},
-        {0.1f, 60, 1.0f / 30, 0.19f},
+        {0.1f, 60, 1.0f / 60, 0.1f},  {0.1f, 60, 1.0f / 30, 0.19f},
         {0.1f, -1, 1.0f / 30, 0.19f},  // -1 picks the reference rate
-        {0.5f, 30, 1.0f / 30, 0.5f},
-        {0.0f, 60, 5.0f, 0.0f},
-        {1.0f, 60, 0.0f, 1.0f},
-        {1.0f, 60, 123.0f, 1.0f},
+        {0.5f, 30, 1.0f / 30, 0.5f},  {0.0f, 60, 5.0f, 0.0f},
+        {1.0f, 60, 0.0f, 1.0f},       {1.0f, 60, 123.0f, 1.0f},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.rate << " " << r.fps << " " << r.dt);
@@ -30,8 +29,8 @@ TEST(GameUtils, LerpTimeFactorMatchesThePerFrameRateAtAnyFrameTime) {
 
 TEST(GameUtils, CleanObjNameKeepsWhatComesBeforeTheBracketTrimmed) {
     const std::pair<const char*, const char*> rows[] = {
-        {"Slime (Clone)", "Slime"}, {"  Glitter  ", "Glitter"}, {"(x)", ""}, {"Plain", "Plain"},
-        {"Cup(1)(Clone)", "Cup"}, {"", ""},
+        {"Slime (Clone)", "Slime"}, {"  Glitter  ", "Glitter"}, {"(x)", ""},
+        {"Plain", "Plain"},         {"Cup(1)(Clone)", "Cup"},   {"", ""},
     };
     for (auto& [in, out] : rows) EXPECT_EQ(GameUtils::CleanObjName(in), out) << in;
 }

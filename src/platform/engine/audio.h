@@ -42,7 +42,11 @@ public:
     float time() const { return position_; }
 
     /// One-shots still sounding: the backend mixes them; they end on their own.
-    struct OneShot { std::shared_ptr<AudioClip> clip; float volume; float position; };
+    struct OneShot {
+        std::shared_ptr<AudioClip> clip;
+        float volume;
+        float position;
+    };
     const std::vector<OneShot>& oneShots() const { return oneShots_; }
     /// Bumped by Play so a backend restarts its voice.
     uint32_t playSerial() const { return playSerial_; }
@@ -67,6 +71,6 @@ namespace AudioListener {
 /// Master volume 0..1.
 float volume();
 void SetVolume(float v);
-}
+}  // namespace AudioListener
 
 }  // namespace gloop

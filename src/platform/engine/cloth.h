@@ -9,7 +9,7 @@
 namespace gloop {
 
 struct ClothSkinningCoefficient {
-    float maxDistance = 0;             ///< 0 pins the vertex to its skinned position
+    float maxDistance = 0;  ///< 0 pins the vertex to its skinned position
     float collisionSphereDistance = 0;
 };
 

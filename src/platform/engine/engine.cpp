@@ -110,9 +110,9 @@ void Sweep() {
                 }
     }
     auto& bs = w.behaviours;
-    bs.erase(std::remove_if(bs.begin(), bs.end(), [](Behaviour* b) {
-                 return b->destroyRequested_ || b->gameObject()->destroyRequested_;
-             }), bs.end());
+    bs.erase(std::remove_if(bs.begin(), bs.end(),
+                            [](Behaviour* b) { return b->destroyRequested_ || b->gameObject()->destroyRequested_; }),
+             bs.end());
     for (auto& obj : w.objects) {
         GameObject* go = obj.get();
         if (go->destroyRequested_) {
@@ -123,9 +123,9 @@ void Sweep() {
             continue;
         }
         auto& cs = go->components_;
-        cs.erase(std::remove_if(cs.begin(), cs.end(), [](const std::unique_ptr<Component>& c) {
-                     return c->destroyRequested_;
-                 }), cs.end());
+        cs.erase(std::remove_if(cs.begin(), cs.end(),
+                                [](const std::unique_ptr<Component>& c) { return c->destroyRequested_; }),
+                 cs.end());
     }
     w.objects.erase(std::remove_if(w.objects.begin(), w.objects.end(),
                                    [](const std::unique_ptr<GameObject>& go) { return go->destroyRequested_; }),

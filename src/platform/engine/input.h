@@ -23,11 +23,11 @@ enum class KeyCode { Escape, Space, Left, Right, Up, Down, Tab, Return };
 
 /// One frame's raw input as a backend or a script gives it.
 struct InputFrame {
-    std::vector<Touch> touches;   ///< touches down or ended this frame
-    bool pointerDown = false;     ///< primary pointer pressed this frame
-    bool pointerHeld = false;     ///< primary pointer down now
-    bool pointerUp = false;       ///< primary pointer released this frame
-    Vector2 pointerPosition;      ///< pixels, origin lower-left
+    std::vector<Touch> touches;  ///< touches down or ended this frame
+    bool pointerDown = false;    ///< primary pointer pressed this frame
+    bool pointerHeld = false;    ///< primary pointer down now
+    bool pointerUp = false;      ///< primary pointer released this frame
+    Vector2 pointerPosition;     ///< pixels, origin lower-left
     std::vector<KeyCode> keysDown;
     std::vector<KeyCode> keysHeld;
 };

@@ -25,7 +25,10 @@ void SetEcho(bool on);
 const std::vector<std::string>& Warnings();
 const std::vector<std::string>& Errors();
 /// Every kept line with its level, for tests that look for info or debug lines.
-struct Line { LogLevel level; std::string text; };
+struct Line {
+    LogLevel level;
+    std::string text;
+};
 const std::vector<Line>& Lines();
 void Clear();
 }  // namespace Log

@@ -4,7 +4,8 @@
 namespace gloop {
 
 bool Material::HasProperty(std::string_view prop) const {
-    return colors.find(prop) != colors.end() || floats.find(prop) != floats.end() || textures.find(prop) != textures.end();
+    return colors.find(prop) != colors.end() || floats.find(prop) != floats.end() ||
+           textures.find(prop) != textures.end();
 }
 
 Color Material::GetColor(std::string_view prop) const {

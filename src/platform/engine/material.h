@@ -38,7 +38,9 @@ public:
     float GetFloat(std::string_view prop) const;
     void SetInt(const std::string& prop, int v) { floats[prop] = static_cast<float>(v); }
     int GetInt(std::string_view prop) const { return static_cast<int>(GetFloat(prop)); }
-    void SetTexture(const std::string& prop, std::shared_ptr<Texture2D> tex) { textures[prop].texture = std::move(tex); }
+    void SetTexture(const std::string& prop, std::shared_ptr<Texture2D> tex) {
+        textures[prop].texture = std::move(tex);
+    }
     std::shared_ptr<Texture2D> GetTexture(std::string_view prop) const;
     void SetTextureOffset(const std::string& prop, Vector2 o) { textures[prop].offset = o; }
     Vector2 GetTextureOffset(std::string_view prop) const;

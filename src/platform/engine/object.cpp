@@ -47,17 +47,11 @@ Matrix4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
-}
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 
-void Transform::SetPosition(Vector3 world) {
-    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
+void Transform::SetPosition(Vector3 world) { localPosition = parent_ ? parent_->InverseTransformPoint(world) : world; }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
-}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
 
 void Transform::SetRotation(Quaternion world) {
     localRotation = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
@@ -136,16 +130,20 @@ void Behaviour::SetEnabled(bool on) {
     GameObject* go = gameObject();
     if (!go || !go->activeInHierarchy() || !alive()) return;
     if (on) {
-        if (!awoken_) { awoken_ = true; Awake(); }
-        if (enabled_ && !enableCalled_) { enableCalled_ = true; OnEnable(); }
+        if (!awoken_) {
+            awoken_ = true;
+            Awake();
+        }
+        if (enabled_ && !enableCalled_) {
+            enableCalled_ = true;
+            OnEnable();
+        }
     } else {
         detail::RunOnDisable(*this);
     }
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject() && gameObject()->activeInHierarchy();
-}
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }
 
 // ---- game objects ----------------------------------------------------------------------
 

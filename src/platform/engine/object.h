@@ -49,8 +49,14 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { Reset(p); }
-    Ref& operator=(T* p) { Reset(p); return *this; }
-    Ref& operator=(std::nullptr_t) { Reset(nullptr); return *this; }
+    Ref& operator=(T* p) {
+        Reset(p);
+        return *this;
+    }
+    Ref& operator=(std::nullptr_t) {
+        Reset(nullptr);
+        return *this;
+    }
 
     T* get() const;
     T* operator->() const { return get(); }
@@ -62,7 +68,10 @@ public:
 private:
     void Reset(T* p) {
         ptr_ = p;
-        if (p) { slot_ = p->slot(); generation_ = p->generation(); }
+        if (p) {
+            slot_ = p->slot();
+            generation_ = p->generation();
+        }
     }
     T* ptr_ = nullptr;
     uint32_t slot_ = 0;
@@ -126,7 +135,8 @@ class Component : public Object {
 public:
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
-    template <typename T> T* GetComponent() const;
+    template <typename T>
+    T* GetComponent() const;
     /// Registered type name, as scenes and dumps spell it.
     const std::string& typeName() const { return typeName_; }
 
@@ -211,13 +221,16 @@ public:
         return raw;
     }
 
-    template <typename T> T* GetComponent() const {
+    template <typename T>
+    T* GetComponent() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) return t;
         return nullptr;
     }
-    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <typename T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     /// Delivers a name-based message to every component; warns when nobody answers.
@@ -238,11 +251,13 @@ public:  // engine bookkeeping, touched only by platform/
 
 inline Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
-template <typename T> T* Component::GetComponent() const {
+template <typename T>
+T* Component::GetComponent() const {
     return gameObject_ ? gameObject_->template GetComponent<T>() : nullptr;
 }
 
-template <typename T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
     for (Transform* child : transform_.children())

@@ -54,6 +54,6 @@ public:
 namespace Physics {
 /// Nearest hit over every enabled collider of an active object.
 bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f);
-}
+}  // namespace Physics
 
 }  // namespace gloop

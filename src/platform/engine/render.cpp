@@ -152,8 +152,8 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
     const Vector2 ndc = ScreenToNdc(screen);
     const Vector2 half = ViewHalfExtents(*this);
     const float z = screen.z;
-    const Vector3 local = orthographic ? Vector3{ndc.x * half.x, ndc.y * half.y, z}
-                                       : Vector3{ndc.x * half.x * z, ndc.y * half.y * z, z};
+    const Vector3 local =
+        orthographic ? Vector3{ndc.x * half.x, ndc.y * half.y, z} : Vector3{ndc.x * half.x * z, ndc.y * half.y * z, z};
     return pos + rot * local;
 }
 

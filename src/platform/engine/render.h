@@ -25,7 +25,10 @@ public:
     void SetSharedMaterial(std::shared_ptr<Material> m);
     /// The renderer's private copy of its first material, made on first use.
     std::shared_ptr<Material> material();
-    void SetMaterial(std::shared_ptr<Material> m) { SetSharedMaterial(std::move(m)); instanced_ = true; }
+    void SetMaterial(std::shared_ptr<Material> m) {
+        SetSharedMaterial(std::move(m));
+        instanced_ = true;
+    }
     bool isVisible = true;
     void ReadFields(const Fields& f) override;
 
@@ -98,6 +101,6 @@ namespace RenderSettings {
 constexpr Color kDefaultAmbientLight{0.212f, 0.227f, 0.259f, 1.0f};
 Color ambientLight();
 void SetAmbientLight(const Color& c);
-}
+}  // namespace RenderSettings
 
 }  // namespace gloop

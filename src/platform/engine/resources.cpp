@@ -172,9 +172,11 @@ bool ReadJsonObject(const std::string& file, json& out, std::vector<uint8_t>& by
 // ---- Per-type loading. Each returns null for a missing file silently and for a damaged
 // one with a warning naming the file.
 
-template <typename T> struct Loader;
+template <typename T>
+struct Loader;
 
-template <> struct Loader<Texture2D> {
+template <>
+struct Loader<Texture2D> {
     static std::shared_ptr<Texture2D> Load(const std::string& path) {
         std::vector<uint8_t> bytes;
         const std::string file = path + ".png";
@@ -186,17 +188,20 @@ template <> struct Loader<Texture2D> {
     }
 };
 
-template <> struct Loader<Sprite> {
+template <>
+struct Loader<Sprite> {
     static std::shared_ptr<Sprite> Load(const std::string& path) {
         auto tex = Resources::Load<Texture2D>(path);
         if (!tex) return nullptr;
-        auto sprite = Sprite::Create(tex, Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())});
+        auto sprite =
+            Sprite::Create(tex, Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())});
         if (sprite) sprite->name = BaseName(path);
         return sprite;
     }
 };
 
-template <> struct Loader<Material> {
+template <>
+struct Loader<Material> {
     static std::shared_ptr<Material> Load(const std::string& path) {
         std::vector<uint8_t> bytes;
         const std::string file = path + ".json";
@@ -263,7 +268,8 @@ template <> struct Loader<Material> {
     }
 };
 
-template <> struct Loader<Mesh> {
+template <>
+struct Loader<Mesh> {
     static std::shared_ptr<Mesh> Load(const std::string& path) {
         std::vector<uint8_t> bytes;
         const std::string file = path + ".json";
@@ -273,7 +279,8 @@ template <> struct Loader<Mesh> {
         mesh->name = BaseName(path);
         std::vector<float> f;
         auto vit = j.find("vertices");
-        if (vit == j.end() || !ReadFloats(*vit, 3, f)) return WarnDamaged(file, "\"vertices\" is not a list of x, y, z");
+        if (vit == j.end() || !ReadFloats(*vit, 3, f))
+            return WarnDamaged(file, "\"vertices\" is not a list of x, y, z");
         const size_t n = f.size() / 3;
         mesh->vertices.resize(n);
         for (size_t i = 0; i < n; ++i) mesh->vertices[i] = {f[i * 3], f[i * 3 + 1], f[i * 3 + 2]};
@@ -323,7 +330,8 @@ template <> struct Loader<Mesh> {
     }
 };
 
-template <> struct Loader<AudioClip> {
+template <>
+struct Loader<AudioClip> {
     static std::shared_ptr<AudioClip> Load(const std::string& path) {
         std::vector<uint8_t> bytes;
         const std::string file = path + ".wav";
@@ -334,7 +342,8 @@ template <> struct Loader<AudioClip> {
     }
 };
 
-template <> struct Loader<TextAsset> {
+template <>
+struct Loader<TextAsset> {
     static std::shared_ptr<TextAsset> Load(const std::string& path) {
         std::vector<uint8_t> bytes;
         if (!Resources::ReadBytes(path + ".json", bytes) && !Resources::ReadBytes(path + ".txt", bytes)) return nullptr;
@@ -345,7 +354,8 @@ template <> struct Loader<TextAsset> {
     }
 };
 
-template <> struct Loader<Prefab> {
+template <>
+struct Loader<Prefab> {
     static std::shared_ptr<Prefab> Load(const std::string& path) {
         std::vector<uint8_t> bytes;
         const std::string file = path + ".json";
@@ -359,11 +369,26 @@ template <> struct Loader<Prefab> {
 };
 
 // Extensions LoadAll looks for, per type.
-template <typename T> std::vector<std::string> Extensions() { return {".json"}; }
-template <> std::vector<std::string> Extensions<Texture2D>() { return {".png"}; }
-template <> std::vector<std::string> Extensions<Sprite>() { return {".png"}; }
-template <> std::vector<std::string> Extensions<AudioClip>() { return {".wav"}; }
-template <> std::vector<std::string> Extensions<TextAsset>() { return {".json", ".txt"}; }
+template <typename T>
+std::vector<std::string> Extensions() {
+    return {".json"};
+}
+template <>
+std::vector<std::string> Extensions<Texture2D>() {
+    return {".png"};
+}
+template <>
+std::vector<std::string> Extensions<Sprite>() {
+    return {".png"};
+}
+template <>
+std::vector<std::string> Extensions<AudioClip>() {
+    return {".wav"};
+}
+template <>
+std::vector<std::string> Extensions<TextAsset>() {
+    return {".json", ".txt"};
+}
 
 }  // namespace
 

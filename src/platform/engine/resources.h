@@ -33,9 +33,11 @@ const std::string& root();
 
 /// Path without extension ("Sounds/squish"); empty result when missing, unreadable or when
 /// the path tries to leave the root. The caller decides what to report.
-template <typename T> std::shared_ptr<T> Load(const std::string& path);
+template <typename T>
+std::shared_ptr<T> Load(const std::string& path);
 /// Every asset of type T directly inside folder, sorted by name.
-template <typename T> std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder);
+template <typename T>
+std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder);
 /// Drops cached assets nobody else holds.
 void UnloadUnusedAssets();
 /// Number of cached assets (for tests of unloading).

@@ -41,8 +41,8 @@ void Schedule(detail::RoutineEntry& e, Wait wait) {
             break;
         case Wait::Kind::EndOfFrame:
             // Asked for at or after this frame's end: the next frame's end.
-            e.resumeFrame = (w.phase == Phase::EndOfFrame || w.phase == Phase::Sweep || w.phase == Phase::Idle)
-                                ? frame + 1 : frame;
+            e.resumeFrame =
+                (w.phase == Phase::EndOfFrame || w.phase == Phase::Sweep || w.phase == Phase::Idle) ? frame + 1 : frame;
             break;
         case Wait::Kind::Seconds:
             e.wakeAt = w.clock.time + wait.seconds;
@@ -63,11 +63,16 @@ bool Due(const detail::RoutineEntry& e, Phase phase) {
     auto& w = World();
     if (e.finished || w.clock.frameCount < e.resumeFrame) return false;
     switch (e.wait.kind) {
-        case Wait::Kind::EndOfFrame: return phase == Phase::EndOfFrame;
-        case Wait::Kind::NextFrame: return phase == Phase::Routines;
-        case Wait::Kind::Seconds: return phase == Phase::Routines && w.clock.time >= e.wakeAt;
-        case Wait::Kind::RealSeconds: return phase == Phase::Routines && w.clock.unscaledTime >= e.wakeAt;
-        case Wait::Kind::Done: return false;
+        case Wait::Kind::EndOfFrame:
+            return phase == Phase::EndOfFrame;
+        case Wait::Kind::NextFrame:
+            return phase == Phase::Routines;
+        case Wait::Kind::Seconds:
+            return phase == Phase::Routines && w.clock.time >= e.wakeAt;
+        case Wait::Kind::RealSeconds:
+            return phase == Phase::Routines && w.clock.unscaledTime >= e.wakeAt;
+        case Wait::Kind::Done:
+            return false;
     }
     return false;
 }
@@ -118,7 +123,10 @@ void ResumeRoutines(Phase phase) {
     // wait for their own first resume time.
     const size_t count = rs.size();
     for (size_t i = 0; i < count; ++i) {
-        if (!OwnerAlive(rs[i])) { rs[i].finished = true; continue; }
+        if (!OwnerAlive(rs[i])) {
+            rs[i].finished = true;
+            continue;
+        }
         if (!Due(rs[i], phase)) continue;
         RoutineFn fn = std::move(rs[i].fn);  // the vector may reallocate during the call
         Wait next = fn();

@@ -20,7 +20,7 @@ struct PendingRef {
     std::string owner;  // "Object.Type.field", for the warning
     std::string path;
     std::function<bool(GameObject*)> assign;
-    GameObject* root;   // relative paths start here
+    GameObject* root;  // relative paths start here
 };
 
 struct BuildState {
@@ -215,8 +215,7 @@ void ResolvePending(size_t from) {
         b.root = r.root;
         GameObject* target = FindByPath(r.path);
         b.root = saved;
-        if (!r.assign(target))
-            Log::Warning("Missing reference " + r.path + " for " + r.owner);
+        if (!r.assign(target)) Log::Warning("Missing reference " + r.path + " for " + r.owner);
     }
     b.refs.resize(from);
 }
@@ -265,8 +264,8 @@ GameObject* BuildTree(const json& data, Transform* parent) {
     if (!b.root) b.root = go;
     if (data.contains("components") && data["components"].is_array()) {
         for (const json& cd : data["components"]) {
-            std::string type = cd.is_object() && cd.contains("type") && cd["type"].is_string()
-                                   ? cd["type"].get<std::string>() : "";
+            std::string type =
+                cd.is_object() && cd.contains("type") && cd["type"].is_string() ? cd["type"].get<std::string>() : "";
             auto comp = ComponentRegistry::Create(type);
             if (!comp) {
                 Log::Warning("Unknown component type '" + type + "' on " + go->path());

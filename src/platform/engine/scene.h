@@ -54,7 +54,8 @@ public:
         Get(key, path);
         if (path.empty()) return;
         auto loaded = Resources::Load<T>(path);
-        if (loaded) v = std::move(loaded); else WarnMissing(key, path);
+        if (loaded) v = std::move(loaded);
+        else WarnMissing(key, path);
     }
     template <typename T>
     void GetAssets(const char* key, std::vector<std::shared_ptr<T>>& v) const {

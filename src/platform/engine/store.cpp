@@ -70,7 +70,10 @@ public:
         std::string dir = path_.find('/') == std::string::npos ? "." : path_.substr(0, path_.rfind('/'));
         if (dir.empty()) dir = "/";
         int dfd = ::open(dir.c_str(), O_RDONLY);
-        if (dfd >= 0) { ::fsync(dfd); ::close(dfd); }
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
         return true;
     }
 
@@ -91,8 +94,15 @@ class MemoryStoreBackend : public StoreBackend {
 public:
     explicit MemoryStoreBackend(std::string initial) : text_(std::move(initial)), has_(!text_.empty()) {}
     std::optional<std::string> Read() override { return has_ ? std::optional<std::string>(text_) : std::nullopt; }
-    bool Write(const std::string& text) override { text_ = text; has_ = true; return true; }
-    std::string KeepAside(const std::string& text) override { aside_ = text; return "(memory)"; }
+    bool Write(const std::string& text) override {
+        text_ = text;
+        has_ = true;
+        return true;
+    }
+    std::string KeepAside(const std::string& text) override {
+        aside_ = text;
+        return "(memory)";
+    }
 
 private:
     std::string text_, aside_;

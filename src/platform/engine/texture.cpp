@@ -10,9 +10,7 @@ namespace gloop {
 
 namespace {
 // Sizes past the codec's limit are treated as bad input, so every image made here can be saved.
-bool ValidSize(int w, int h) {
-    return w >= 0 && h >= 0 && w <= detail::kMaxImageSide && h <= detail::kMaxImageSide;
-}
+bool ValidSize(int w, int h) { return w >= 0 && h >= 0 && w <= detail::kMaxImageSide && h <= detail::kMaxImageSide; }
 
 int WrapIndex(int i, int n, WrapMode mode) {
     if (mode == WrapMode::Clamp) return Clamp(i, 0, n - 1);
@@ -29,8 +27,8 @@ struct Clip {
     int x0, x1, y0, y1;
 };
 Clip ClipBlock(int x, int y, int w, int h, int width, int height) {
-    return {std::max(x, 0), static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, width)),
-            std::max(y, 0), static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, height))};
+    return {std::max(x, 0), static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, width)), std::max(y, 0),
+            static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, height))};
 }
 }  // namespace
 
@@ -87,8 +85,8 @@ void Texture2D::GetPixels(int x, int y, int w, int h, std::vector<Color>& out) c
     out.clear();
     WarnIfUnreadable();
     if (!ValidSize(w, h)) {
-        Log::Warning("Texture2D.GetPixels: invalid block size " + std::to_string(w) + "x" + std::to_string(h) +
-                     " on " + Describe(name));
+        Log::Warning("Texture2D.GetPixels: invalid block size " + std::to_string(w) + "x" + std::to_string(h) + " on " +
+                     Describe(name));
         return;
     }
     // Cells of the block outside the image read as transparent black; the inside part is

@@ -76,19 +76,19 @@ public:
 namespace Graphics {
 /// Full-target copy with bilinear resampling from src into dst.
 void Blit(const Texture2D& src, Texture2D& dst);
-}
+}  // namespace Graphics
 
 /// A rectangle of a texture shown as a picture.
 class Sprite {
 public:
     std::string name;
     std::shared_ptr<Texture2D> texture;
-    Rect rect;                   ///< pixels within the texture
-    Vector2 pivot{0.5f, 0.5f};   ///< normalised within rect
+    Rect rect;                  ///< pixels within the texture
+    Vector2 pivot{0.5f, 0.5f};  ///< normalised within rect
     float pixelsPerUnit = 100.0f;
 
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> tex, Rect rect,
-                                          Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> tex, Rect rect, Vector2 pivot = {0.5f, 0.5f},
+                                          float pixelsPerUnit = 100.0f);
 };
 
 }  // namespace gloop

@@ -60,13 +60,13 @@ int Range(int minInclusive, int maxExclusive) {
     // Rejection keeps the draw uniform for spans that do not divide 2^32.
     uint32_t limit = UINT32_MAX - UINT32_MAX % span;
     uint32_t r;
-    do { r = Engine()(); } while (r >= limit);
+    do {
+        r = Engine()();
+    } while (r >= limit);
     return static_cast<int>(minInclusive + static_cast<int64_t>(r % span));
 }
 
-float Range(float minInclusive, float maxInclusive) {
-    return minInclusive + (maxInclusive - minInclusive) * Unit();
-}
+float Range(float minInclusive, float maxInclusive) { return minInclusive + (maxInclusive - minInclusive) * Unit(); }
 
 float value() { return Unit(); }
 

@@ -29,13 +29,27 @@ std::vector<uint32_t> DecodeUtf8(const std::string& s) {
     size_t i = 0;
     while (i < n) {
         uint8_t b = static_cast<uint8_t>(s[i]);
-        if (b < 0x80) { out.push_back(b); ++i; continue; }
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
         int extra;
         uint32_t cp;
-        if ((b & 0xE0) == 0xC0) { extra = 1; cp = b & 0x1Fu; }
-        else if ((b & 0xF0) == 0xE0) { extra = 2; cp = b & 0x0Fu; }
-        else if ((b & 0xF8) == 0xF0) { extra = 3; cp = b & 0x07u; }
-        else { out.push_back(0xFFFD); ++i; continue; }
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = b & 0x1Fu;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b & 0x0Fu;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = b & 0x07u;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         bool ok = i + static_cast<size_t>(extra) < n;
         for (int k = 1; ok && k <= extra; ++k) {
             uint8_t c = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
@@ -121,7 +135,11 @@ const Glyph& FontAtlas::Get(uint32_t cp) {
     int w = ix1 - ix0, h = iy1 - iy0;
     if (w > 0 && h > 0 && !full_) {
         // Shelf packing with a one-pixel gutter so bilinear sampling never bleeds.
-        if (penX_ + w + 1 > size_) { penX_ = 1; penY_ += rowHeight_ + 1; rowHeight_ = 0; }
+        if (penX_ + w + 1 > size_) {
+            penX_ = 1;
+            penY_ += rowHeight_ + 1;
+            rowHeight_ = 0;
+        }
         if (penY_ + h + 1 > size_ || w + 2 > size_) {
             if (size_ < kLargestAtlasSize) {
                 NewTexture(size_ * 2);  // the glyphs drawn so far come back on demand
@@ -193,9 +211,9 @@ std::vector<TextLine> LayoutLines(FontAtlas& atlas, const std::vector<uint32_t>&
             if (wordEnd >= end) break;
             i = wordEnd + 1;
         }
-        lines.push_back({std::vector<uint32_t>(text.begin() + static_cast<long>(lineStart),
-                                               text.begin() + static_cast<long>(end)),
-                         RunWidth(atlas, text, lineStart, end)});
+        lines.push_back(
+            {std::vector<uint32_t>(text.begin() + static_cast<long>(lineStart), text.begin() + static_cast<long>(end)),
+             RunWidth(atlas, text, lineStart, end)});
         start = end + 1;
     }
     return lines;

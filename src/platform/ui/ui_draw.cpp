@@ -20,8 +20,8 @@ struct LabelLayout {
 struct LabelLayoutAccess {
     // Most labels keep their text for many frames; decoding and breaking it once saves the
     // per-frame allocations.
-    static const std::vector<ui_detail::TextLine>& Lines(const Label& label, ui_detail::FontAtlas& atlas,
-                                                         int atlasPx, float width) {
+    static const std::vector<ui_detail::TextLine>& Lines(const Label& label, ui_detail::FontAtlas& atlas, int atlasPx,
+                                                         float width) {
         auto* cache = static_cast<LabelLayout*>(label.layout_.get());
         if (!cache) {
             auto fresh = std::make_shared<LabelLayout>();
@@ -96,11 +96,17 @@ void EmitImage(UiDrawList& out, const Node& n, const Image& img) {
         float f = img.fillAmount();
         bool fromEnd = img.fillOrigin == 1;
         if (img.fillMethod == Image::FillMethod::Horizontal) {
-            if (fromEnd) { q.rect.x += q.rect.width * (1 - f); q.uv.x += q.uv.width * (1 - f); }
+            if (fromEnd) {
+                q.rect.x += q.rect.width * (1 - f);
+                q.uv.x += q.uv.width * (1 - f);
+            }
             q.rect.width *= f;
             q.uv.width *= f;
         } else {
-            if (fromEnd) { q.rect.y += q.rect.height * (1 - f); q.uv.y += q.uv.height * (1 - f); }
+            if (fromEnd) {
+                q.rect.y += q.rect.height * (1 - f);
+                q.uv.y += q.uv.height * (1 - f);
+            }
             q.rect.height *= f;
             q.uv.height *= f;
         }

@@ -13,11 +13,11 @@ namespace gloop {
 struct UiQuad {
     /// Null draws a solid colour. Kept alive by the list until the next build.
     std::shared_ptr<Texture2D> texture;
-    Rect rect;                  ///< screen pixels, origin lower-left
-    Rect uv{0, 0, 1, 1};        ///< texture coordinates of rect's lower-left corner and size (v grows up)
+    Rect rect;                     ///< screen pixels, origin lower-left
+    Rect uv{0, 0, 1, 1};           ///< texture coordinates of rect's lower-left corner and size (v grows up)
     Color color = Color::white();  ///< multiplies the texel; straight (not premultiplied) alpha
-    bool clipped = false;       ///< when true, only the part inside clipRect is drawn
-    Rect clipRect;              ///< screen pixels, origin lower-left
+    bool clipped = false;          ///< when true, only the part inside clipRect is drawn
+    Rect clipRect;                 ///< screen pixels, origin lower-left
 };
 
 /// Quads in draw order: later quads cover earlier ones. Drawn above the 3D scene with

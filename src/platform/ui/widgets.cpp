@@ -15,9 +15,7 @@ namespace gloop {
 
 namespace {
 
-void SetRectArray(DumpWriter& out, const char* key, const Rect& r) {
-    out.json()[key] = {r.x, r.y, r.width, r.height};
-}
+void SetRectArray(DumpWriter& out, const char* key, const Rect& r) { out.json()[key] = {r.x, r.y, r.width, r.height}; }
 
 }  // namespace
 
@@ -128,14 +126,16 @@ void Label::ReadFields(const Fields& f) {
     f.Get("wrap", wrap);
     f.Get("lineSpacing", lineSpacing);
     if (f.Has("alignment")) {
-        static const char* const kNames[] = {"UpperLeft", "UpperCenter", "UpperRight",
-                                             "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                             "LowerLeft", "LowerCenter", "LowerRight"};
+        static const char* const kNames[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                             "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
         std::string name;
         f.Get("alignment", name);
         bool found = false;
         for (int i = 0; i < 9; ++i)
-            if (name == kNames[i]) { alignment = static_cast<TextAnchor>(i); found = true; }
+            if (name == kNames[i]) {
+                alignment = static_cast<TextAnchor>(i);
+                found = true;
+            }
         if (!found) {
             int n = static_cast<int>(alignment);
             f.Get("alignment", n);
@@ -341,20 +341,25 @@ void AlphaTween::Update() {
     factor_ += direction_ * step;
     bool finished = false;
     switch (style) {
-    case Style::Once:
-        if (factor_ >= 1 || factor_ <= 0) {
+        case Style::Once:
+            if (factor_ >= 1 || factor_ <= 0) {
+                factor_ = Clamp01(factor_);
+                finished = true;
+            }
+            break;
+        case Style::Loop:
+            factor_ -= std::floor(factor_);
+            break;
+        case Style::PingPong:
+            if (factor_ > 1) {
+                factor_ = 2 - factor_;
+                direction_ = -1;
+            } else if (factor_ < 0) {
+                factor_ = -factor_;
+                direction_ = 1;
+            }
             factor_ = Clamp01(factor_);
-            finished = true;
-        }
-        break;
-    case Style::Loop:
-        factor_ -= std::floor(factor_);
-        break;
-    case Style::PingPong:
-        if (factor_ > 1) { factor_ = 2 - factor_; direction_ = -1; }
-        else if (factor_ < 0) { factor_ = -factor_; direction_ = 1; }
-        factor_ = Clamp01(factor_);
-        break;
+            break;
     }
     Apply();
     if (finished) {
@@ -420,9 +425,9 @@ GameObject* ScrollView::contentObject() const {
 namespace {
 
 struct ScrollGeometry {
-    Rect view;        // canvas units
-    Rect bounds;      // content subtree, canvas units
-    float unitsX = 1; // canvas units per unit of content localPosition
+    Rect view;         // canvas units
+    Rect bounds;       // content subtree, canvas units
+    float unitsX = 1;  // canvas units per unit of content localPosition
     float unitsY = 1;
 };
 
@@ -448,12 +453,12 @@ constexpr float kEpsilon = 1e-3f;
 Vector2 BoundsShift(const ScrollGeometry& g, bool toStart) {
     Vector2 d;
     float viewTop = g.view.y + g.view.height, contentTop = g.bounds.y + g.bounds.height;
-    float loY = viewTop - contentTop;           // at least this: no gap above the content
-    float hiY = g.view.y - g.bounds.y;          // at most this: no gap below it
+    float loY = viewTop - contentTop;   // at least this: no gap above the content
+    float hiY = g.view.y - g.bounds.y;  // at most this: no gap below it
     d.y = (toStart || loY > hiY) ? loY : std::clamp(0.0f, loY, hiY);
     float viewRight = g.view.x + g.view.width, contentRight = g.bounds.x + g.bounds.width;
-    float hiX = g.view.x - g.bounds.x;          // at most this: no gap on the left
-    float loX = viewRight - contentRight;       // at least this: no gap on the right
+    float hiX = g.view.x - g.bounds.x;     // at most this: no gap on the left
+    float loX = viewRight - contentRight;  // at least this: no gap on the right
     d.x = (toStart || loX > hiX) ? hiX : std::clamp(0.0f, loX, hiX);
     return d;
 }
@@ -466,8 +471,14 @@ void ScrollView::Clamp() {
     if (!c || !Measure(*this, c, g)) return;
     Vector2 d = BoundsShift(g, false);
     Vector3& p = c->transform()->localPosition;
-    if (horizontal && std::fabs(d.x) > kEpsilon) { p.x += d.x / g.unitsX; velocity_.x = 0; }
-    if (vertical && std::fabs(d.y) > kEpsilon) { p.y += d.y / g.unitsY; velocity_.y = 0; }
+    if (horizontal && std::fabs(d.x) > kEpsilon) {
+        p.x += d.x / g.unitsX;
+        velocity_.x = 0;
+    }
+    if (vertical && std::fabs(d.y) > kEpsilon) {
+        p.y += d.y / g.unitsY;
+        velocity_.y = 0;
+    }
 }
 
 void ScrollView::Scroll(Vector2 delta) {

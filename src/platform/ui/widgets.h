@@ -48,8 +48,8 @@ class UiRect : public Component {
 public:
     Vector2 anchorMin{0.5f, 0.5f};  ///< normalised in the parent rect
     Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 pivot{0.5f, 0.5f};      ///< normalised in this rect
-    Vector2 sizeDelta{100, 100};    ///< size beyond the anchor box, reference units
+    Vector2 pivot{0.5f, 0.5f};    ///< normalised in this rect
+    Vector2 sizeDelta{100, 100};  ///< size beyond the anchor box, reference units
 
     void SetSize(float width, float height) { sizeDelta = {width, height}; }
     void ReadFields(const Fields& f) override;
@@ -110,9 +110,15 @@ private:
 class UiSprite : public Image {};
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 /// UTF-8 text in the shipped font, wrapped at word boundaries inside the rect.
@@ -250,7 +256,7 @@ public:
     enum class Arrangement { Horizontal = 0, Vertical = 1, CellSnap = 2 };
 
     Arrangement arrangement = Arrangement::Horizontal;
-    float cellWidth = 200.0f;   ///< reference units
+    float cellWidth = 200.0f;  ///< reference units
     float cellHeight = 200.0f;
     /// Cells per row (horizontal) or per column (vertical); 0 = one line.
     int maxPerLine = 0;

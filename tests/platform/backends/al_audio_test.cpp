@@ -63,9 +63,18 @@ TEST_F(AlAudioTest, SilentSourcesStartNothing) {
     };
     const Case cases[] = {
         {"no clip", [](AudioSource& s, std::shared_ptr<AudioClip>) { s.Play(); }},
-        {"stopped", [](AudioSource& s, std::shared_ptr<AudioClip> c) { s.clip = c; s.Play(); s.Stop(); }},
-        {"inactive object", [](AudioSource& s, std::shared_ptr<AudioClip> c) {
-             s.clip = c; s.Play(); s.gameObject()->SetActive(false); }},
+        {"stopped",
+         [](AudioSource& s, std::shared_ptr<AudioClip> c) {
+             s.clip = c;
+             s.Play();
+             s.Stop();
+         }},
+        {"inactive object",
+         [](AudioSource& s, std::shared_ptr<AudioClip> c) {
+             s.clip = c;
+             s.Play();
+             s.gameObject()->SetActive(false);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

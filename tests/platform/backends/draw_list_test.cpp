@@ -31,7 +31,8 @@ TEST(DrawList, BlendStateFollowsTheMaterialsBlendMode) {
         {"Cutout", WithMode(1, 0, 1, "_ALPHATEST_ON", 2450), false, true, true, false, 2450},
         {"Fade", WithMode(5, 10, 0, "_ALPHABLEND_ON", 3000), true, false, false, false, 3000},
         {"Transparent", WithMode(1, 10, 0, "_ALPHAPREMULTIPLY_ON", 3000), true, false, false, true, 3000},
-        {"a factor out of range falls back to opaque", WithMode(42, -3, 1, nullptr, -1), false, true, false, false, 2000},
+        {"a factor out of range falls back to opaque", WithMode(42, -3, 1, nullptr, -1), false, true, false, false,
+         2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

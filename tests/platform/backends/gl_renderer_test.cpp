@@ -97,7 +97,8 @@ TEST_F(GlRendererTest, VertexColoursTintOnlyShadersThatUseThem) {
         int r, g, b;
     };
     // A yellow material on a mesh whose vertex colours are green.
-    const Case cases[] = {{"Unlit/Color", 255, 255, 0}, {"Unlit/VertexColor", 0, 255, 0}, {"Sprites/Default", 0, 255, 0}};
+    const Case cases[] = {
+        {"Unlit/Color", 255, 255, 0}, {"Unlit/VertexColor", 0, 255, 0}, {"Sprites/Default", 0, 255, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shader);
         auto m = std::make_shared<Material>(c.shader);

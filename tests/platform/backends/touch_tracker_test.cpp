@@ -12,11 +12,16 @@ namespace {
 
 const char* PhaseName(TouchPhase p) {
     switch (p) {
-        case TouchPhase::Began: return "B";
-        case TouchPhase::Moved: return "M";
-        case TouchPhase::Stationary: return "S";
-        case TouchPhase::Ended: return "E";
-        case TouchPhase::Canceled: return "C";
+        case TouchPhase::Began:
+            return "B";
+        case TouchPhase::Moved:
+            return "M";
+        case TouchPhase::Stationary:
+            return "S";
+        case TouchPhase::Ended:
+            return "E";
+        case TouchPhase::Canceled:
+            return "C";
     }
     return "?";
 }
@@ -48,19 +53,35 @@ TEST(TouchTracker, PhasesFollowTheTable) {
           {[&](TouchTracker& t) { t.FingerUp(77, b); }, "0E |u"},
           {[](TouchTracker&) {}, "|"}}},
         {"a tap within one frame is seen as Began then Ended",
-         {{[&](TouchTracker& t) { t.FingerDown(5, a); t.FingerUp(5, a); }, "0B |dh"},
+         {{[&](TouchTracker& t) {
+               t.FingerDown(5, a);
+               t.FingerUp(5, a);
+           },
+           "0B |dh"},
           {[](TouchTracker&) {}, "0E |u"},
           {[](TouchTracker&) {}, "|"}}},
         {"second finger gets id 1; a new finger takes the freed id 0",
-         {{[&](TouchTracker& t) { t.FingerDown(900, a); t.FingerDown(901, b); }, "0B 1B |dh"},
+         {{[&](TouchTracker& t) {
+               t.FingerDown(900, a);
+               t.FingerDown(901, b);
+           },
+           "0B 1B |dh"},
           {[&](TouchTracker& t) { t.FingerUp(900, a); }, "0E 1S |u"},
           {[&](TouchTracker& t) { t.FingerDown(902, a); }, "0B 1S |dh"}}},
         {"focus lost cancels every finger",
-         {{[&](TouchTracker& t) { t.FingerDown(1, a); t.FingerDown(2, b); }, "0B 1B |dh"},
+         {{[&](TouchTracker& t) {
+               t.FingerDown(1, a);
+               t.FingerDown(2, b);
+           },
+           "0B 1B |dh"},
           {[](TouchTracker& t) { t.CancelAll(); }, "0C 1C |u"},
           {[](TouchTracker&) {}, "|"}}},
         {"events for unknown fingers are ignored",
-         {{[&](TouchTracker& t) { t.FingerMove(3, a); t.FingerUp(4, a); }, "|"}}},
+         {{[&](TouchTracker& t) {
+               t.FingerMove(3, a);
+               t.FingerUp(4, a);
+           },
+           "|"}}},
         {"a repeated down without an up moves the finger",
          {{[&](TouchTracker& t) { t.FingerDown(8, a); }, "0B |dh"},
           {[&](TouchTracker& t) { t.FingerDown(8, b); }, "0M |h"}}},

@@ -8,7 +8,9 @@ namespace gloop {
 namespace {
 
 void Put16(std::vector<uint8_t>& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void Put32(std::vector<uint8_t>& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
 void PutTag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
 struct WavSpec {
@@ -105,7 +107,10 @@ TEST(AudioClip, RefusesWhatIsNotAPcmWav) {
     badAlign.blockAlignDelta = 1;
     WavSpec extFloat{3, 1, 44100, 32};
     extFloat.extensible = true;
-    struct Row { const char* name; std::vector<uint8_t> bytes; } rows[] = {
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
         {"empty", {}},
         {"header only", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'}},
         {"not riff", {'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},

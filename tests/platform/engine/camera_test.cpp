@@ -39,7 +39,8 @@ TEST_F(CameraTest, ScreenAndWorldPointsRoundTripAndLieOnTheRay) {
         cam->orthographic = ortho;
         cam->fieldOfView = 50;
         const Vector3 forward = cam->transform()->forward();
-        for (Vector3 screen : {Vector3{360, 640, 10}, Vector3{0, 0, 3}, Vector3{720, 1280, 25}, Vector3{100, 900, 0.5f}}) {
+        for (Vector3 screen :
+             {Vector3{360, 640, 10}, Vector3{0, 0, 3}, Vector3{720, 1280, 25}, Vector3{100, 900, 0.5f}}) {
             SCOPED_TRACE(testing::Message() << screen.x << "," << screen.y << "," << screen.z);
             const Vector3 world = cam->ScreenToWorldPoint(screen);
             // z is the distance along the view axis, not along the ray.

@@ -27,9 +27,7 @@ protected:
     Cloth* cloth = nullptr;
 };
 
-TEST_F(ClothTest, StartsOnTheSkinnedPose) {
-    EXPECT_EQ(cloth->vertices, Skinned());
-}
+TEST_F(ClothTest, StartsOnTheSkinnedPose) { EXPECT_EQ(cloth->vertices, Skinned()); }
 
 TEST_F(ClothTest, PinnedVerticesFollowExactlyAndFreeOnesStayWithinTheirLimit) {
     const Vector3 jump{3, -2, 1};

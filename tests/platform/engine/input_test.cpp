@@ -17,7 +17,12 @@ InputFrame Touching(int id, TouchPhase phase, Vector2 at) {
 }
 
 TEST_F(InputTest, LiftedFingerIsListedOnceMoreThenDropped) {
-    struct Row { TouchPhase phase; Vector2 at; bool set, lastSet; size_t listed; };
+    struct Row {
+        TouchPhase phase;
+        Vector2 at;
+        bool set, lastSet;
+        size_t listed;
+    };
     const Row rows[] = {
         {TouchPhase::Began, {10, 10}, true, false, 1},
         {TouchPhase::Moved, {20, 10}, true, true, 1},

@@ -52,8 +52,8 @@ TEST_F(LifecycleTest, WakeEnableStartPrecedeFirstFrameStepAndLateStepsFollowAllF
     EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
     gCalls.clear();
     Engine::Frames(1);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
-                                                "b.LateUpdate"}));
+    EXPECT_EQ(gCalls,
+              (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, ExecutionOrderByTypeBeatsCreationOrder) {
@@ -125,7 +125,10 @@ TEST_F(LifecycleTest, DeactivatingParentDisablesChildrenAndStopsTheirRoutines) {
     child->transform()->SetParent(parent->transform());
     auto* c = child->AddComponent<Probe>("c");
     int ticks = 0;
-    RoutineId id = StartRoutine(c, [&ticks] { ++ticks; return Wait::NextFrame(); });
+    RoutineId id = StartRoutine(c, [&ticks] {
+        ++ticks;
+        return Wait::NextFrame();
+    });
     Engine::Frames(2);
     gCalls.clear();
     parent->SetActive(false);
@@ -153,8 +156,16 @@ TEST_F(LifecycleTest, RoutineWaitsInGameTimeStopUnderTimeScaleZeroRealTimeDoesNo
     GameObject* go = GameObject::Create("X");
     auto* p = go->AddComponent<Probe>("p");
     bool gameDone = false, realDone = false;
-    StartRoutine(p, Steps({[] { return Wait::Seconds(0.5f); }, [&] { gameDone = true; return Wait::Done(); }}));
-    StartRoutine(p, Steps({[] { return Wait::RealSeconds(0.5f); }, [&] { realDone = true; return Wait::Done(); }}));
+    StartRoutine(p, Steps({[] { return Wait::Seconds(0.5f); },
+                           [&] {
+                               gameDone = true;
+                               return Wait::Done();
+                           }}));
+    StartRoutine(p, Steps({[] { return Wait::RealSeconds(0.5f); },
+                           [&] {
+                               realDone = true;
+                               return Wait::Done();
+                           }}));
     Time::SetTimeScale(0);
     Engine::Frames(40);  // 0.67 s of real time
     EXPECT_TRUE(realDone);
@@ -183,7 +194,10 @@ TEST_F(LifecycleTest, NextFrameAndStopRoutine) {
     GameObject* go = GameObject::Create("X");
     auto* p = go->AddComponent<Probe>("p");
     std::vector<int> frames;
-    RoutineId id = StartRoutine(p, [&] { frames.push_back(Time::frameCount()); return Wait::NextFrame(); });
+    RoutineId id = StartRoutine(p, [&] {
+        frames.push_back(Time::frameCount());
+        return Wait::NextFrame();
+    });
     Engine::Frames(3);
     StopRoutine(id);
     Engine::Frames(2);

@@ -19,8 +19,8 @@ void ExpectSameRotation(Quaternion a, Quaternion b) {
 }
 
 TEST(Quaternion, EulerAnglesGiveBackTheAnglesBuiltFrom) {
-    const Vector3 table[] = {{0, 0, 0},     {30, 0, 0},    {0, 45, 0},     {0, 0, 60},     {10, 20, 30},
-                             {350, 10, 5},  {80, 200, 300}, {275, 90, 180}, {45, 135, 270}, {0, 359, 1}};
+    const Vector3 table[] = {{0, 0, 0},    {30, 0, 0},     {0, 45, 0},     {0, 0, 60},     {10, 20, 30},
+                             {350, 10, 5}, {80, 200, 300}, {275, 90, 180}, {45, 135, 270}, {0, 359, 1}};
     for (Vector3 e : table) {
         SCOPED_TRACE(testing::Message() << e.x << " " << e.y << " " << e.z);
         Vector3 back = Quaternion::Euler(e).eulerAngles();
@@ -59,10 +59,13 @@ TEST(Color, HsvRoundTripOverTheCube) {
 }
 
 TEST(Color, HsvOfKnownColours) {
-    struct Row { Color c; float h, s, v; } rows[] = {
-        {{1, 0, 0}, 0, 1, 1},          {{0, 1, 0}, 1 / 3.0f, 1, 1}, {{0, 0, 1}, 2 / 3.0f, 1, 1},
-        {{1, 1, 0}, 1 / 6.0f, 1, 1},   {{1, 0, 1}, 5 / 6.0f, 1, 1}, {{0.5f, 0.5f, 0.5f}, 0, 0, 0.5f},
-        {{0, 0, 0}, 0, 0, 0},          {{1, 0.5f, 0.5f}, 0, 0.5f, 1},
+    struct Row {
+        Color c;
+        float h, s, v;
+    } rows[] = {
+        {{1, 0, 0}, 0, 1, 1},        {{0, 1, 0}, 1 / 3.0f, 1, 1},   {{0, 0, 1}, 2 / 3.0f, 1, 1},
+        {{1, 1, 0}, 1 / 6.0f, 1, 1}, {{1, 0, 1}, 5 / 6.0f, 1, 1},   {{0.5f, 0.5f, 0.5f}, 0, 0, 0.5f},
+        {{0, 0, 0}, 0, 0, 0},        {{1, 0.5f, 0.5f}, 0, 0.5f, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.c.r << " " << row.c.g << " " << row.c.b);

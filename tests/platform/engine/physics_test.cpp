@@ -84,7 +84,10 @@ protected:
 };
 
 TEST_F(PhysicsTest, BoxCastMatchesReferenceUnderRotationAndNonUniformScale) {
-    struct Row { const char* name; Vector3 euler, scale, center, size; } rows[] = {
+    struct Row {
+        const char* name;
+        Vector3 euler, scale, center, size;
+    } rows[] = {
         {"rotated", {30, 45, 10}, {1, 1, 1}, {0, 0, 0}, {1, 2, 0.5f}},
         {"stretched", {0, 0, 0}, {3, 0.5f, 1.5f}, {0.2f, 0, 0}, {1, 1, 1}},
         {"stretched and rotated", {-20, 70, 35}, {2, 0.4f, 1.2f}, {0, 0.3f, -0.2f}, {1, 2, 1}},

@@ -52,9 +52,18 @@ TEST_F(ResourcesTest, PathsThatTryToLeaveTheRootAreRefused) {
     fs::create_symlink(base / "secret.txt", base / "assets/Textures/link.txt");
     fs::create_directory_symlink(base, base / "assets/up");
     const char* refused[] = {
-        "../secret.txt",        "Textures/../../secret.txt", "a/../../secret.txt", "/etc/passwd",
-        "..",                   "Textures/..",               "..\\secret.txt",     "Textures\\..\\..\\secret.txt",
-        "C:/secret.txt",        "Textures/link.txt",         "up/secret.txt",      "./../secret.txt",
+        "../secret.txt",
+        "Textures/../../secret.txt",
+        "a/../../secret.txt",
+        "/etc/passwd",
+        "..",
+        "Textures/..",
+        "..\\secret.txt",
+        "Textures\\..\\..\\secret.txt",
+        "C:/secret.txt",
+        "Textures/link.txt",
+        "up/secret.txt",
+        "./../secret.txt",
         "Textures//../../secret.txt",
     };
     for (const char* path : refused) {
@@ -73,7 +82,8 @@ TEST_F(ResourcesTest, PathsThatTryToLeaveTheRootAreRefused) {
     EXPECT_TRUE(Resources::IsSafeRelativePath("%2e%2e/secret.txt"));
     EXPECT_FALSE(Resources::ReadBytes("%2e%2e/secret.txt", bytes));
 
-    for (const char* ok : {"Textures/secret.txt", "./Textures/secret.txt", "Textures//secret.txt", "Textures/./secret.txt"}) {
+    for (const char* ok :
+         {"Textures/secret.txt", "./Textures/secret.txt", "Textures//secret.txt", "Textures/./secret.txt"}) {
         SCOPED_TRACE(ok);
         EXPECT_TRUE(Resources::ReadBytes(ok, bytes));
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "inside");
@@ -157,7 +167,11 @@ TEST_F(ResourcesTest, DamagedFilesGiveNothingAndAWarningWithThePath) {
     png.resize(png.size() / 2);
     WriteBytes("assets/Bad/half.png", png);
     Write("assets/Bad/wav.wav", "RIFF....WAVEjunk");
-    struct Row { const char* name; const char* file; const char* text; } materials[] = {
+    struct Row {
+        const char* name;
+        const char* file;
+        const char* text;
+    } materials[] = {
         {"not json", "assets/Bad/m1.json", "{\"shader\": "},
         {"not an object", "assets/Bad/m2.json", "[1, 2]"},
         {"colour too short", "assets/Bad/m3.json", R"({"colors": {"_Color": [1, 0]}})"},
@@ -166,7 +180,10 @@ TEST_F(ResourcesTest, DamagedFilesGiveNothingAndAWarningWithThePath) {
         {"queue as text", "assets/Bad/m6.json", R"({"renderQueue": "3000"})"},
     };
     for (const Row& r : materials) Write(r.file, r.text);
-    struct MeshRow { const char* name; const char* text; } meshes[] = {
+    struct MeshRow {
+        const char* name;
+        const char* text;
+    } meshes[] = {
         {"vertices not in threes", R"({"vertices": [0, 0, 0, 1]})"},
         {"index out of range", R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "triangles": [0, 1, 3]})"},
         {"negative index", R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "triangles": [0, -1, 2]})"},
@@ -174,7 +191,8 @@ TEST_F(ResourcesTest, DamagedFilesGiveNothingAndAWarningWithThePath) {
         {"sub-mesh out of range", R"({"vertices": [0,0,0, 1,0,0, 0,1,0], "subMeshes": [[0, 1, 7]]})"},
         {"no vertices", R"({"triangles": []})"},
     };
-    for (size_t i = 0; i < std::size(meshes); ++i) Write("assets/Bad/mesh" + std::to_string(i) + ".json", meshes[i].text);
+    for (size_t i = 0; i < std::size(meshes); ++i)
+        Write("assets/Bad/mesh" + std::to_string(i) + ".json", meshes[i].text);
     Write("assets/Bad/prefab.json", "{\"name\": ");
 
     EXPECT_EQ(Resources::Load<Texture2D>("Bad/half"), nullptr);
@@ -227,7 +245,8 @@ TEST_F(ResourcesTest, CacheSharesOneCopyUntilUnused) {
 }
 
 TEST_F(ResourcesTest, LoadAllTakesMatchingFilesOfOneFolderSortedByName) {
-    for (const char* n : {"b", "a", "c"}) WriteBytes(std::string("assets/Items/") + n + ".png", Texture2D(1, 1).EncodeToPNG());
+    for (const char* n : {"b", "a", "c"})
+        WriteBytes(std::string("assets/Items/") + n + ".png", Texture2D(1, 1).EncodeToPNG());
     Write("assets/Items/readme.txt", "not a picture");
     WriteBytes("assets/Items/Sub/d.png", Texture2D(1, 1).EncodeToPNG());
     WriteBytes("assets/Items/broken.png", {1, 2, 3});

@@ -50,7 +50,8 @@ protected:
             {"name": "Other", "components": [{"type": "Holder", "target": "/Nowhere"}, {"type": "NoSuchType"}]}
         ]})");
         Write("Scenes/Two.json", R"({"objects": [{"name": "Fresh"}]})");
-        Write("Prefabs/Coin.json", R"({"name": "Coin", "components": [{"type": "Holder", "speed": 10, "target": "Shine"}],
+        Write("Prefabs/Coin.json",
+              R"({"name": "Coin", "components": [{"type": "Holder", "speed": 10, "target": "Shine"}],
                                       "children": [{"name": "Shine"}]})");
         EngineConfig config;
         config.assetsRoot = root_.string();

@@ -37,9 +37,7 @@ protected:
         EngineTest::TearDown();
         fs::remove_all(dir_);
     }
-    void Reopen() {
-        Store::Open(MakeFileStoreBackend(path_));
-    }
+    void Reopen() { Store::Open(MakeFileStoreBackend(path_)); }
     fs::path dir_;
     std::string path_;
 };

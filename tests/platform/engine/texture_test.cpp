@@ -68,9 +68,12 @@ TEST_F(TextureTest, LoadImageRefusesDamagedBytesAndKeepsTheImage) {
 
 TEST_F(TextureTest, BlockReadClipsToTheImage) {
     const Texture2D tex = Numbered(4, 3);
-    struct Row { const char* name; int x, y, w, h; } rows[] = {
-        {"inside", 1, 1, 2, 2},       {"left and below", -1, -1, 3, 2}, {"right and above", 2, 1, 4, 4},
-        {"fully outside", 10, 10, 2, 2}, {"whole image", 0, 0, 4, 3},    {"empty", 1, 1, 0, 0},
+    struct Row {
+        const char* name;
+        int x, y, w, h;
+    } rows[] = {
+        {"inside", 1, 1, 2, 2},          {"left and below", -1, -1, 3, 2}, {"right and above", 2, 1, 4, 4},
+        {"fully outside", 10, 10, 2, 2}, {"whole image", 0, 0, 4, 3},      {"empty", 1, 1, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -89,8 +92,13 @@ TEST_F(TextureTest, BlockReadClipsToTheImage) {
 }
 
 TEST_F(TextureTest, BlockWriteTouchesOnlyTheClippedPart) {
-    struct Row { const char* name; int x, y, w, h; } rows[] = {
-        {"inside", 1, 0, 2, 2}, {"over the left edge", -2, 1, 3, 2}, {"over the top right", 3, 2, 3, 3},
+    struct Row {
+        const char* name;
+        int x, y, w, h;
+    } rows[] = {
+        {"inside", 1, 0, 2, 2},
+        {"over the left edge", -2, 1, 3, 2},
+        {"over the top right", 3, 2, 3, 3},
         {"fully outside", -5, 0, 2, 2},
     };
     for (const Row& r : rows) {
@@ -104,7 +112,8 @@ TEST_F(TextureTest, BlockWriteTouchesOnlyTheClippedPart) {
             for (int x = 0; x < 4; ++x) {
                 const int bx = x - r.x, by = y - r.y;
                 const bool covered = bx >= 0 && by >= 0 && bx < r.w && by < r.h;
-                const Color32 want = covered ? Color32(static_cast<uint8_t>(200 + by * r.w + bx), 1, 2, 3) : before[y * 4 + x];
+                const Color32 want =
+                    covered ? Color32(static_cast<uint8_t>(200 + by * r.w + bx), 1, 2, 3) : before[y * 4 + x];
                 EXPECT_EQ(tex.GetPixels32()[y * 4 + x], want) << x << "," << y;
             }
     }

@@ -20,9 +20,7 @@ namespace {
 struct Shot {
     gloop::Texture2D image;
     float s = 1;  // screen pixels per reference unit
-    gloop::Color At(float x, float y) const {
-        return image.GetPixel(static_cast<int>(x * s), static_cast<int>(y * s));
-    }
+    gloop::Color At(float x, float y) const { return image.GetPixel(static_cast<int>(x * s), static_cast<int>(y * s)); }
 };
 
 bool Take(int width, int height, Shot& shot) {
@@ -71,7 +69,9 @@ TEST(UiRunner, TapStepsPressWidgetsAndTheDumpShowsThem) {
     std::string dump = testing::TempDir() + "uilab_dump.json";
     std::remove(dump.c_str());
     ASSERT_EQ(RunHeadless(R"({"steps": [{"frames": 2}, {"tap": "/Canvas/LockedButton"},
-        {"tap": "/Canvas/ToastButton"}, {"frames": 1}, {"dump": ")" + dump + R"("}]})"), 0)
+        {"tap": "/Canvas/ToastButton"}, {"frames": 1}, {"dump": ")" +
+                          dump + R"("}]})"),
+              0)
         << Slurp(testing::TempDir() + "uilab_out.txt");
     auto d = nlohmann::json::parse(Slurp(dump), nullptr, false);
     ASSERT_FALSE(d.is_discarded());
@@ -101,7 +101,8 @@ class UiScreenshot : public testing::TestWithParam<std::pair<int, int>> {};
 
 // Sample points are in reference units of the 720 x 1280 canvas.
 TEST_P(UiScreenshot, LabelsGridAndProgressBarAreDrawn) {
-    if (std::string(GLOOP_XVFB_RUN).empty() || !GLOOP_WINDOW_BUILD) GTEST_SKIP() << "needs xvfb-run and the window build";
+    if (std::string(GLOOP_XVFB_RUN).empty() || !GLOOP_WINDOW_BUILD)
+        GTEST_SKIP() << "needs xvfb-run and the window build";
     Shot shot;
     ASSERT_TRUE(Take(GetParam().first, GetParam().second, shot));
     const gloop::Color background{0.96f, 0.93f, 0.99f};
@@ -127,12 +128,13 @@ TEST_P(UiScreenshot, LabelsGridAndProgressBarAreDrawn) {
     // (pixels of the full text colour) as crisp text has.
     EXPECT_GT(CountNear(shot, {20, 1130, 680, 80}, {0.3f, 0.15f, 0.45f}, 0.06f), 300 * s2);
     EXPECT_GT(CountNear(shot, {210, 336, 300, 40}, {0.15f, 0.1f, 0.25f}, 0.1f), 40 * s2);
-    EXPECT_GT(CountNear(shot, {20, 1130, 680, 80}, background, 0.03f), 680 * 80 * s2 * 0.6f) << "title on clear background";
+    EXPECT_GT(CountNear(shot, {20, 1130, 680, 80}, background, 0.03f), 680 * 80 * s2 * 0.6f)
+        << "title on clear background";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshot,
-                         testing::Values(std::make_pair(720, 1280), std::make_pair(1080, 1920)),
-                         [](const auto& info) { return std::to_string(info.param.first) + "x" +
-                                                       std::to_string(info.param.second); });
+INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshot, testing::Values(std::make_pair(720, 1280), std::make_pair(1080, 1920)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace

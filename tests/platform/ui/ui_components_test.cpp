@@ -61,7 +61,7 @@ TEST_F(UiComponents, ToastFadesOnTheGameClock) {
 TEST_F(UiComponents, ToastWithoutTextOrFadeTimeStillGoes) {
     Toast* noText = MakeToast(1.0f, nullptr);  // SetText never called: its label still fades
     Ref<GameObject> a = noText->gameObject();
-    Toast* instant = MakeToast(0.0f, "x");     // no fade time: gone at once
+    Toast* instant = MakeToast(0.0f, "x");  // no fade time: gone at once
     Ref<GameObject> b = instant->gameObject();
     Engine::Frames(31);
     ASSERT_TRUE(a);

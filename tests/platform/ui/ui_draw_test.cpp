@@ -44,7 +44,12 @@ TEST_F(UiDraw, FilledImagesCutRectAndTextureTogether) {
     img->type = Image::Type::Filled;
     img->SetFillAmount(0.25f);
 
-    struct Case { Image::FillMethod method; int origin; Rect rect; Rect uv; };
+    struct Case {
+        Image::FillMethod method;
+        int origin;
+        Rect rect;
+        Rect uv;
+    };
     const Case cases[] = {
         {Image::FillMethod::Horizontal, 0, {160, 620, 100, 40}, {0.5f, 0, 0.125f, 1}},
         {Image::FillMethod::Horizontal, 1, {460, 620, 100, 40}, {0.875f, 0, 0.125f, 1}},
@@ -164,7 +169,11 @@ TEST_F(UiDraw, LabelAlphaAndColourTintTheGlyphs) {
 }
 
 TEST(UiText, Utf8DecodingReplacesMalformedBytes) {
-    struct Case { const char* name; std::string in; std::vector<uint32_t> out; };
+    struct Case {
+        const char* name;
+        std::string in;
+        std::vector<uint32_t> out;
+    };
     const Case cases[] = {
         {"ascii", "Hi", {'H', 'i'}},
         {"two bytes", "\xC3\xA9", {0xE9}},

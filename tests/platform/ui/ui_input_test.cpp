@@ -25,7 +25,8 @@ TEST_F(UiInput, TapReachesTheTopmostWidgetThatTakesTouches) {
         {"B on top", [](Button*, GameObject*) {}, 0, 1},
         {"B not interactable still covers A", [](Button* b, GameObject*) { b->interactable = false; }, 0, 0},
         {"B component disabled still covers A", [](Button* b, GameObject*) { b->SetEnabled(false); }, 0, 0},
-        {"B image ignores touches", [](Button*, GameObject* o) { o->GetComponent<Image>()->raycastTarget = false; }, 1, 0},
+        {"B image ignores touches", [](Button*, GameObject* o) { o->GetComponent<Image>()->raycastTarget = false; }, 1,
+         0},
         {"B under a fade group that lets touches through",
          [](Button*, GameObject* o) { o->AddComponent<FadeGroup>()->blocksRaycasts = false; }, 1, 0},
         {"B under a fade group that is not interactable",
@@ -74,7 +75,11 @@ TEST_F(UiInput, ButtonClicksOnlyWhenReleasedOverItself) {
     Button* b = MakeButton("B", nullptr, {0, 0}, {100, 100}, &clicks);
     Engine::Frames(1);
     const Vector2 on{360, 640}, off{100, 100};
-    struct Step { InputFrame input; bool pressed; int clicks; };
+    struct Step {
+        InputFrame input;
+        bool pressed;
+        int clicks;
+    };
     const Step steps[] = {
         {Pointer(true, true, false, on), true, 0},     // down over it
         {Pointer(false, true, false, on), true, 0},    // held
@@ -145,7 +150,10 @@ TEST_F(UiInput, FingersRecordWhetherTheyStartedOverUi) {
     Widget("Panel", nullptr, {0, 0}, {200, 200})->AddComponent<Image>();
     Widget("Caption", nullptr, {0, 300}, {200, 100})->AddComponent<Label>();  // labels let touches through
     Engine::Frames(1);
-    struct Case { Vector2 at; bool over; };
+    struct Case {
+        Vector2 at;
+        bool over;
+    };
     const Case cases[] = {{{360, 640}, true}, {{360, 940}, false}, {{50, 50}, false}};
     int id = 0;
     for (const auto& c : cases) {

@@ -51,8 +51,8 @@ TEST_F(UiWidgets, GridPlacesActiveChildrenByArrangement) {
         for (int i = 0; i < 6; ++i) {
             if (i == 2) continue;
             SCOPED_TRACE(i);
-            EXPECT_EQ(Pos(cells[static_cast<size_t>(i)]), Vector2(c.expected[static_cast<size_t>(k)].x * 100,
-                                                                   c.expected[static_cast<size_t>(k)].y * 50));
+            EXPECT_EQ(Pos(cells[static_cast<size_t>(i)]),
+                      Vector2(c.expected[static_cast<size_t>(k)].x * 100, c.expected[static_cast<size_t>(k)].y * 50));
             ++k;
         }
         EXPECT_EQ(Pos(cells[2]), Vector2(7, 7));
@@ -217,7 +217,10 @@ TEST_F(UiWidgets, HorizontalScrollKeepsTheStripWithinTheView) {
         cr->anchorMin = cr->anchorMax = cr->pivot = {0, 0.5f};
     }
     auto x = [&] { return content->transform()->localPosition.x; };
-    struct Step { float scroll; float x; };
+    struct Step {
+        float scroll;
+        float x;
+    };
     const Step steps[] = {{-150, -150}, {-150, -200}, {500, 0}, {30, 0}, {-60, -60}};
     for (const auto& st : steps) {
         SCOPED_TRACE(st.scroll);

@@ -31,7 +31,9 @@ struct Voice {
     bool seen = false;
 };
 
-float GainOf(const AudioSource& src, float scale = 1.0f) { return src.mute ? 0.0f : std::max(0.0f, src.volume * scale); }
+float GainOf(const AudioSource& src, float scale = 1.0f) {
+    return src.mute ? 0.0f : std::max(0.0f, src.volume * scale);
+}
 
 // OpenAL has no backwards play; a negative pitch keeps its speed.
 float PitchOf(const AudioSource& src) { return std::max(0.01f, std::fabs(src.pitch)); }
@@ -56,8 +58,8 @@ struct AlAudio::Impl {
             b.clip = clip;
             alGenBuffers(1, &b.id);
             ALenum format = clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-            alBufferData(b.id, format, clip->samples.data(), static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)),
-                         clip->frequency);
+            alBufferData(b.id, format, clip->samples.data(),
+                         static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->frequency);
         }
         return b.id;
     }

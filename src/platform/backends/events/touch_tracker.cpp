@@ -50,13 +50,14 @@ void TouchTracker::KeyUp(KeyCode key) {
 }
 
 int TouchTracker::fingersDown() const {
-    return static_cast<int>(std::count_if(fingers_.begin(), fingers_.end(),
-                                          [](const Tracked& f) { return !f.released && !f.canceled; }));
+    return static_cast<int>(
+        std::count_if(fingers_.begin(), fingers_.end(), [](const Tracked& f) { return !f.released && !f.canceled; }));
 }
 
 InputFrame TouchTracker::NextFrame() {
     InputFrame frame;
-    std::sort(fingers_.begin(), fingers_.end(), [](const Tracked& a, const Tracked& b) { return a.fingerId < b.fingerId; });
+    std::sort(fingers_.begin(), fingers_.end(),
+              [](const Tracked& a, const Tracked& b) { return a.fingerId < b.fingerId; });
     // Fingers still down are compacted in place: the list keeps its capacity from frame to frame.
     size_t kept = 0;
     frame.touches.reserve(fingers_.size());

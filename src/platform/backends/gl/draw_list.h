@@ -13,14 +13,22 @@ namespace gloop {
 class Cloth;
 class Renderer;
 class Sprite;
-}
+}  // namespace gloop
 
 namespace gloop::gl {
 
 /// Blend factors as materials store them in "_SrcBlend" / "_DstBlend".
 enum class BlendFactor {
-    Zero = 0, One = 1, DstColor = 2, SrcColor = 3, OneMinusDstColor = 4, SrcAlpha = 5,
-    OneMinusSrcColor = 6, DstAlpha = 7, OneMinusDstAlpha = 8, SrcAlphaSaturate = 9,
+    Zero = 0,
+    One = 1,
+    DstColor = 2,
+    SrcColor = 3,
+    OneMinusDstColor = 4,
+    SrcAlpha = 5,
+    OneMinusSrcColor = 6,
+    DstAlpha = 7,
+    OneMinusDstAlpha = 8,
+    SrcAlphaSaturate = 9,
     OneMinusSrcAlpha = 10,
 };
 
@@ -46,7 +54,7 @@ int QueueOf(const Material* material, bool sprite);
 
 struct DrawItem {
     const Renderer* renderer = nullptr;
-    std::shared_ptr<Mesh> mesh;          ///< null for sprites (the renderer builds their quad)
+    std::shared_ptr<Mesh> mesh;  ///< null for sprites (the renderer builds their quad)
     std::shared_ptr<Sprite> sprite;
     /// A skinned mesh's cloth: when it simulates every vertex, its positions are drawn.
     const Cloth* cloth = nullptr;
@@ -57,8 +65,8 @@ struct DrawItem {
     Matrix4 model;
     BlendState blend;
     int queue = 2000;
-    float depth = 0;                     ///< distance from the camera along its view axis
-    uint64_t order = 0;                  ///< collection order, to keep equal items stable
+    float depth = 0;     ///< distance from the camera along its view axis
+    uint64_t order = 0;  ///< collection order, to keep equal items stable
 };
 
 /// Every visible renderer of the live world, one item per sub-mesh (sprites one item each).

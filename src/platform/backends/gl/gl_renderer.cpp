@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string>
 
-#include "platform/engine/cloth.h"
-#include "platform/engine/engine.h"
 #include "platform/backends/gl/gl_api.h"
 #include "platform/backends/gl/shaders.h"
+#include "platform/engine/cloth.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/render.h"
 #include "platform/engine/texture.h"
@@ -61,17 +61,28 @@ GLuint Link(const char* vs, const char* fs, const std::vector<const char*>& attr
 
 GLenum GlFactor(BlendFactor f) {
     switch (f) {
-        case BlendFactor::Zero: return GL_ZERO;
-        case BlendFactor::One: return GL_ONE;
-        case BlendFactor::DstColor: return GL_DST_COLOR;
-        case BlendFactor::SrcColor: return GL_SRC_COLOR;
-        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
-        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case BlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case BlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::SrcAlphaSaturate:
+            return GL_SRC_ALPHA_SATURATE;
+        case BlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
     }
     return GL_ONE;
 }
@@ -94,22 +105,40 @@ enum Attribute : GLuint { kPosition = 0, kNormal, kTangent, kUv, kColor };
 
 struct LitProgram {
     GLuint id = 0;
-    GLint model, viewProj, normalMatrix, mainST, detailST, color, mainTex, bumpMap, metallicGlossMap,
-        detailMap, emissionMap, useBump, bumpScale, useMetallicMap, metallic, glossiness, glossMapScale,
-        useDetail, emission, useEmissionMap, useVertexColor, lightDir, lightColor, ambient, cameraPos, lit, alphaTest,
-        cutoff, premultiply;
+    GLint model, viewProj, normalMatrix, mainST, detailST, color, mainTex, bumpMap, metallicGlossMap, detailMap,
+        emissionMap, useBump, bumpScale, useMetallicMap, metallic, glossiness, glossMapScale, useDetail, emission,
+        useEmissionMap, useVertexColor, lightDir, lightColor, ambient, cameraPos, lit, alphaTest, cutoff, premultiply;
     void Locate() {
         auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
-        model = u("uModel"); viewProj = u("uViewProj"); normalMatrix = u("uNormalMatrix");
-        mainST = u("uMainST"); detailST = u("uDetailST"); color = u("uColor");
-        mainTex = u("uMainTex"); bumpMap = u("uBumpMap"); metallicGlossMap = u("uMetallicGlossMap");
-        detailMap = u("uDetailMap"); emissionMap = u("uEmissionMap"); useBump = u("uUseBump");
-        bumpScale = u("uBumpScale"); useMetallicMap = u("uUseMetallicMap"); metallic = u("uMetallic");
-        glossiness = u("uGlossiness"); glossMapScale = u("uGlossMapScale"); useDetail = u("uUseDetail");
-        emission = u("uEmission"); useEmissionMap = u("uUseEmissionMap");
-        useVertexColor = u("uUseVertexColor"); lightDir = u("uLightDir");
-        lightColor = u("uLightColor"); ambient = u("uAmbient"); cameraPos = u("uCameraPos");
-        lit = u("uLit"); alphaTest = u("uAlphaTest"); cutoff = u("uCutoff"); premultiply = u("uPremultiply");
+        model = u("uModel");
+        viewProj = u("uViewProj");
+        normalMatrix = u("uNormalMatrix");
+        mainST = u("uMainST");
+        detailST = u("uDetailST");
+        color = u("uColor");
+        mainTex = u("uMainTex");
+        bumpMap = u("uBumpMap");
+        metallicGlossMap = u("uMetallicGlossMap");
+        detailMap = u("uDetailMap");
+        emissionMap = u("uEmissionMap");
+        useBump = u("uUseBump");
+        bumpScale = u("uBumpScale");
+        useMetallicMap = u("uUseMetallicMap");
+        metallic = u("uMetallic");
+        glossiness = u("uGlossiness");
+        glossMapScale = u("uGlossMapScale");
+        useDetail = u("uUseDetail");
+        emission = u("uEmission");
+        useEmissionMap = u("uUseEmissionMap");
+        useVertexColor = u("uUseVertexColor");
+        lightDir = u("uLightDir");
+        lightColor = u("uLightColor");
+        ambient = u("uAmbient");
+        cameraPos = u("uCameraPos");
+        lit = u("uLit");
+        alphaTest = u("uAlphaTest");
+        cutoff = u("uCutoff");
+        premultiply = u("uPremultiply");
     }
 };
 
@@ -181,9 +210,11 @@ struct GlRenderer::Impl {
         if (g.version != tex->version() || g.width != tex->width() || g.height != tex->height() ||
             g.filter != tex->filterMode || g.wrap != tex->wrapMode) {
             if (g.width == tex->width() && g.height == tex->height())
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->width(), tex->height(), GL_RGBA, GL_UNSIGNED_BYTE, tex->data());
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->width(), tex->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                                tex->data());
             else
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->data());
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             tex->data());
             // WebGL 1 allows neither mipmaps nor repeat on non-power-of-two textures.
             bool pot = IsPowerOfTwo(tex->width()) && IsPowerOfTwo(tex->height());
             bool mips = pot && tex->filterMode == FilterMode::Trilinear;
@@ -235,14 +266,18 @@ struct GlRenderer::Impl {
                 float* d = &scratch[static_cast<size_t>(i) * kPositionFloats];
                 const Vector3& p = pos[i];
                 Vector3 nn = (*normals)[i];
-                d[0] = p.x; d[1] = p.y; d[2] = p.z; d[3] = nn.x; d[4] = nn.y; d[5] = nn.z;
+                d[0] = p.x;
+                d[1] = p.y;
+                d[2] = p.z;
+                d[3] = nn.x;
+                d[4] = nn.y;
+                d[5] = nn.z;
             }
             glBindBuffer(GL_ARRAY_BUFFER, g.positions);
             GLsizeiptr bytes = static_cast<GLsizeiptr>(scratch.size() * sizeof(float));
             if (resized)
                 glBufferData(GL_ARRAY_BUFFER, bytes, scratch.data(), mesh->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-            else
-                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, scratch.data());
+            else glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, scratch.data());
             g.positionsVersion = mesh->positionsVersion;
             ++stats.positionUploads;
         }
@@ -256,16 +291,22 @@ struct GlRenderer::Impl {
                 Vector2 uv = haveUv ? mesh->uv[i] : Vector2{};
                 Color c = haveColors ? mesh->colors[i] : Color::white();
                 Vector4 t = haveTangents ? mesh->tangents[i] : Vector4{1, 0, 0, 1};
-                d[0] = uv.x; d[1] = uv.y; d[2] = c.r; d[3] = c.g; d[4] = c.b; d[5] = c.a;
-                d[6] = t.x; d[7] = t.y; d[8] = t.z; d[9] = t.w;
+                d[0] = uv.x;
+                d[1] = uv.y;
+                d[2] = c.r;
+                d[3] = c.g;
+                d[4] = c.b;
+                d[5] = c.a;
+                d[6] = t.x;
+                d[7] = t.y;
+                d[8] = t.z;
+                d[9] = t.w;
             }
             glBindBuffer(GL_ARRAY_BUFFER, g.attributes);
             // Same size: overwrite in place rather than have the driver allocate a new store.
             const GLsizeiptr bytes = static_cast<GLsizeiptr>(scratch.size() * sizeof(float));
-            if (resized)
-                glBufferData(GL_ARRAY_BUFFER, bytes, scratch.data(), GL_STATIC_DRAW);
-            else
-                glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, scratch.data());
+            if (resized) glBufferData(GL_ARRAY_BUFFER, bytes, scratch.data(), GL_STATIC_DRAW);
+            else glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, scratch.data());
 
             size_t parts = 1 + mesh->subMeshes.size();
             while (g.indices.size() < parts) {
@@ -285,15 +326,19 @@ struct GlRenderer::Impl {
                 std::vector<uint32_t>& wide = wideScratch;
                 wide.clear();
                 for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-                    if (tris[t] < 0 || tris[t] >= n || tris[t + 1] < 0 || tris[t + 1] >= n || tris[t + 2] < 0 || tris[t + 2] >= n) continue;
+                    if (tris[t] < 0 || tris[t] >= n || tris[t + 1] < 0 || tris[t + 1] >= n || tris[t + 2] < 0 ||
+                        tris[t + 2] >= n)
+                        continue;
                     wide.insert(wide.end(), {uint32_t(tris[t]), uint32_t(tris[t + 1]), uint32_t(tris[t + 2])});
                 }
                 if (g.wideIndices) {
-                    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(wide.size() * 4), wide.data(), GL_STATIC_DRAW);
+                    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(wide.size() * 4), wide.data(),
+                                 GL_STATIC_DRAW);
                 } else {
                     std::vector<uint16_t>& narrow = narrowScratch;
                     narrow.assign(wide.begin(), wide.end());
-                    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * 2), narrow.data(), GL_STATIC_DRAW);
+                    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * 2), narrow.data(),
+                                 GL_STATIC_DRAW);
                 }
                 g.indexCounts[s] = static_cast<GLsizei>(wide.size());
             }
@@ -557,8 +602,9 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
         glBindBuffer(GL_ARRAY_BUFFER, s.overlayBuffer);
         for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
         auto sameClip = [](const UiQuad& a, const UiQuad& b) {
-            return a.clipped == b.clipped && (!a.clipped || (a.clipRect.x == b.clipRect.x && a.clipRect.y == b.clipRect.y &&
-                                                              a.clipRect.width == b.clipRect.width && a.clipRect.height == b.clipRect.height));
+            return a.clipped == b.clipped &&
+                   (!a.clipped || (a.clipRect.x == b.clipRect.x && a.clipRect.y == b.clipRect.y &&
+                                   a.clipRect.width == b.clipRect.width && a.clipRect.height == b.clipRect.height));
         };
         // Consecutive quads sharing a texture and a clip go out in one draw.
         size_t i = 0;
@@ -572,19 +618,22 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
                 const float corners[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
                                              {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
                 for (const auto& c : corners)
-                    s.scratch.insert(s.scratch.end(), {c[0], c[1], c[2], c[3], q.color.r, q.color.g, q.color.b, q.color.a});
+                    s.scratch.insert(s.scratch.end(),
+                                     {c[0], c[1], c[2], c[3], q.color.r, q.color.g, q.color.b, q.color.a});
                 ++j;
             }
             if (quads[i].clipped) {
                 const Rect& c = quads[i].clipRect;
                 glEnable(GL_SCISSOR_TEST);
-                glScissor(static_cast<GLint>(c.x), static_cast<GLint>(c.y), static_cast<GLsizei>(std::max(0.0f, c.width)),
+                glScissor(static_cast<GLint>(c.x), static_cast<GLint>(c.y),
+                          static_cast<GLsizei>(std::max(0.0f, c.width)),
                           static_cast<GLsizei>(std::max(0.0f, c.height)));
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
             glBindTexture(GL_TEXTURE_2D, s.Texture(quads[i].texture, s.white, stats_));
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.scratch.size() * 4), s.scratch.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.scratch.size() * 4), s.scratch.data(),
+                         GL_STREAM_DRAW);
             glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 32, nullptr);
             glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(8));
             glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(16));

@@ -17,9 +17,9 @@ namespace gloop::gl {
 
 struct RenderStats {
     int drawCalls = 0;
-    int textureUploads = 0;      ///< since Init
-    int positionUploads = 0;     ///< vertex position/normal streams, since Init
-    int attributeUploads = 0;    ///< uv/colour/tangent/index streams, since Init
+    int textureUploads = 0;    ///< since Init
+    int positionUploads = 0;   ///< vertex position/normal streams, since Init
+    int attributeUploads = 0;  ///< uv/colour/tangent/index streams, since Init
 };
 
 class GlRenderer {

@@ -12,15 +12,33 @@ namespace {
 
 bool KeyOf(SDL_Keycode sym, KeyCode& key) {
     switch (sym) {
-        case SDLK_ESCAPE: case SDLK_AC_BACK: key = KeyCode::Escape; return true;
-        case SDLK_SPACE: key = KeyCode::Space; return true;
-        case SDLK_LEFT: key = KeyCode::Left; return true;
-        case SDLK_RIGHT: key = KeyCode::Right; return true;
-        case SDLK_UP: key = KeyCode::Up; return true;
-        case SDLK_DOWN: key = KeyCode::Down; return true;
-        case SDLK_TAB: key = KeyCode::Tab; return true;
-        case SDLK_RETURN: key = KeyCode::Return; return true;
-        default: return false;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            key = KeyCode::Escape;
+            return true;
+        case SDLK_SPACE:
+            key = KeyCode::Space;
+            return true;
+        case SDLK_LEFT:
+            key = KeyCode::Left;
+            return true;
+        case SDLK_RIGHT:
+            key = KeyCode::Right;
+            return true;
+        case SDLK_UP:
+            key = KeyCode::Up;
+            return true;
+        case SDLK_DOWN:
+            key = KeyCode::Down;
+            return true;
+        case SDLK_TAB:
+            key = KeyCode::Tab;
+            return true;
+        case SDLK_RETURN:
+            key = KeyCode::Return;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -97,10 +115,18 @@ WindowEvents SdlWindow::Poll(TouchTracker& touches) {
     };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: out.quit = true; break;
-            case SDL_FINGERDOWN: touches.FingerDown(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERMOTION: touches.FingerMove(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y)); break;
-            case SDL_FINGERUP: touches.FingerUp(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_QUIT:
+                out.quit = true;
+                break;
+            case SDL_FINGERDOWN:
+                touches.FingerDown(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+                touches.FingerMove(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERUP:
+                touches.FingerUp(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y));
+                break;
             case SDL_KEYDOWN: {
                 KeyCode k;
                 if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) out.screenshot = true;
@@ -115,18 +141,27 @@ WindowEvents SdlWindow::Poll(TouchTracker& touches) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_HIDDEN:
-                    case SDL_WINDOWEVENT_MINIMIZED: hidden_ = true; touches.CancelAll(); break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        hidden_ = true;
+                        touches.CancelAll();
+                        break;
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_EXPOSED: hidden_ = false; break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: touches.CancelAll(); break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        hidden_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        touches.CancelAll();
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return out;

@@ -48,17 +48,22 @@ public:
     }
     bool Write(const std::string& text) override { return gloop_storage_set(kStoreKey, text.c_str()) != 0; }
     std::string KeepAside(const std::string& text) override {
-        std::string key = std::string(kStoreKey) + ".damaged." + std::to_string(static_cast<long long>(emscripten_get_now()));
+        std::string key =
+            std::string(kStoreKey) + ".damaged." + std::to_string(static_cast<long long>(emscripten_get_now()));
         gloop_storage_set(key.c_str(), text.c_str());
         return "localStorage:" + key;
     }
 };
 
 bool KeyOf(const char* key, KeyCode& out) {
-    struct Name { const char* name; KeyCode key; };
-    static const Name kKeys[] = {{"Escape", KeyCode::Escape}, {"Backspace", KeyCode::Escape}, {" ", KeyCode::Space},
-                                 {"ArrowLeft", KeyCode::Left}, {"ArrowRight", KeyCode::Right}, {"ArrowUp", KeyCode::Up},
-                                 {"ArrowDown", KeyCode::Down}, {"Tab", KeyCode::Tab}, {"Enter", KeyCode::Return}};
+    struct Name {
+        const char* name;
+        KeyCode key;
+    };
+    static const Name kKeys[] = {
+        {"Escape", KeyCode::Escape},  {"Backspace", KeyCode::Escape}, {" ", KeyCode::Space},
+        {"ArrowLeft", KeyCode::Left}, {"ArrowRight", KeyCode::Right}, {"ArrowUp", KeyCode::Up},
+        {"ArrowDown", KeyCode::Down}, {"Tab", KeyCode::Tab},          {"Enter", KeyCode::Return}};
     for (const Name& n : kKeys)
         if (std::strcmp(key, n.name) == 0) {
             out = n.key;
@@ -152,9 +157,15 @@ bool WebPage::Resize() {
 void WebPage::Touch(int type, int64_t id, double cssX, double cssY) {
     const Vector2 p = DevicePixels(cssX, cssY, dpr_, height_);
     switch (type) {
-        case EMSCRIPTEN_EVENT_TOUCHSTART: touches_.FingerDown(id, p); break;
-        case EMSCRIPTEN_EVENT_TOUCHMOVE: touches_.FingerMove(id, p); break;
-        default: touches_.FingerUp(id, p); break;
+        case EMSCRIPTEN_EVENT_TOUCHSTART:
+            touches_.FingerDown(id, p);
+            break;
+        case EMSCRIPTEN_EVENT_TOUCHMOVE:
+            touches_.FingerMove(id, p);
+            break;
+        default:
+            touches_.FingerUp(id, p);
+            break;
     }
     if ((type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHEND) && onGesture) onGesture();
 }

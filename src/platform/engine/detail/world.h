@@ -44,8 +44,8 @@ struct RoutineEntry {
     uint32_t ownerSlot = 0, ownerGeneration = 0;
     RoutineFn fn;
     Wait wait;
-    float wakeAt = 0;      // game or real time for the timed waits
-    int resumeFrame = 0;   // first frame in which the wait may end
+    float wakeAt = 0;     // game or real time for the timed waits
+    int resumeFrame = 0;  // first frame in which the wait may end
     bool finished = false;
 };
 

@@ -13,11 +13,11 @@
 namespace gloop::ui_detail {
 
 struct Glyph {
-    bool inAtlas = false;   ///< false for blanks and glyphs that did not fit
-    Rect uv;                ///< within the atlas
-    float x0 = 0, y0 = 0;   ///< quad corners relative to the pen on the baseline, pixels, y up
+    bool inAtlas = false;  ///< false for blanks and glyphs that did not fit
+    Rect uv;               ///< within the atlas
+    float x0 = 0, y0 = 0;  ///< quad corners relative to the pen on the baseline, pixels, y up
     float x1 = 0, y1 = 0;
-    float advance = 0;      ///< pixels
+    float advance = 0;  ///< pixels
 };
 
 class FontAtlas {

@@ -27,17 +27,17 @@ struct Affine {
 
 struct Node {
     GameObject* object = nullptr;
-    float screenScale = 1;  ///< screen pixels per canvas reference unit, the canvas's scaleFactor
-    Rect local;           ///< own rect in the frame its children are laid out in
-    Affine toCanvas;      ///< that frame to canvas reference units
-    Rect canvasRect;      ///< own rect in canvas reference units
-    Rect screenRect;      ///< own rect in screen pixels
+    float screenScale = 1;    ///< screen pixels per canvas reference unit, the canvas's scaleFactor
+    Rect local;               ///< own rect in the frame its children are laid out in
+    Affine toCanvas;          ///< that frame to canvas reference units
+    Rect canvasRect;          ///< own rect in canvas reference units
+    Rect screenRect;          ///< own rect in screen pixels
     float pixelsPerUnit = 1;  ///< vertical screen pixels per reference unit of this frame
-    float alpha = 1;      ///< product of the fade groups above and on it
+    float alpha = 1;          ///< product of the fade groups above and on it
     bool interactable = true;
     bool blocksRaycasts = true;
     bool clipped = false;
-    Rect clip;            ///< screen pixels
+    Rect clip;  ///< screen pixels
 };
 
 /// Replaces `out` with the enabled canvases on active objects that are not inside another
