@@ -13,7 +13,7 @@ import sys
 from multiprocessing import Pool
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from texkit import (TAU, Rng, blur, bump, clamp, cyclic_ramp, fbm, hexrgb, hsv, lerp3, mix, normalise,  # noqa: E402
+from texkit import (TAU, Rng, blur, bump, clamp, cyclic_ramp, fbm, hexrgb, hsv, lerp3,  # noqa: E402
                     rand01, ramp, sample, sd_polygon, sd_segment, smoothstep, to8, worley, write_png)
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "DefaultTextures")
@@ -175,8 +175,8 @@ def star_field(img, n, rng, count, bright, colours, big=0):
 
 
 def glitter(n):
-    # Holographic glitter: a pink-violet-gold body, a carpet of flakes that each catch the
-    # light differently, and a few star glints.
+    """Holographic glitter: a pink-violet-gold body, a carpet of flakes that each catch the
+    light differently, and a few star glints."""
     hue = fbm(n, 3, 4, 11)
     lum = fbm(n, 6, 4, 12)
     img = from_fn(n, lambda i: hsv(0.86 + 0.16 * hue[i], 0.55 + 0.2 * lum[i], 0.72 + 0.12 * lum[i]))
@@ -210,8 +210,8 @@ def glitter(n):
 
 
 def marble(n):
-    # Blush marble: pink, cream and lilac clouds crossed by soft rose veins, finer violet
-    # veins and a hairline of gold, polished to a soft sheen.
+    """Blush marble: pink, cream and lilac clouds crossed by soft rose veins, finer violet
+    veins and a hairline of gold, polished to a soft sheen."""
     turb = fbm(n, 2, 5, 21, gain=0.45)
     turb2 = fbm(n, 2, 6, 22, gain=0.55)
     cloud = fbm(n, 2, 4, 23)
@@ -240,7 +240,7 @@ def marble(n):
 
 
 def galaxy(n):
-    # Deep violet space with magenta and teal nebulae, dust lanes and stars.
+    """Deep violet space with magenta and teal nebulae, dust lanes and stars."""
     q = fbm(n, 2, 5, 31)
     s = fbm(n, 3, 5, 32)
     neb = fbm(n, 2, 6, 33)
@@ -266,8 +266,8 @@ def galaxy(n):
 
 
 def candy_stripes(n):
-    # Twisted candy: diagonal raised stripes (pink, white, mint, white, lemon) with a
-    # cylinder-shaped sheen each, and a sugar sparkle.
+    """Twisted candy: diagonal raised stripes (pink, white, mint, white, lemon) with a
+    cylinder-shaped sheen each, and a sugar sparkle."""
     seq = [(hexrgb("ff5fa2"), 0.30), (hexrgb("fff6fa"), 0.14), (hexrgb("5fe0b8"), 0.22),
            (hexrgb("fff6fa"), 0.14), (hexrgb("ffd75e"), 0.20)]
     bounds, acc = [], 0.0
@@ -301,7 +301,7 @@ def candy_stripes(n):
 
 
 def holographic_swirl(n):
-    # Iridescent foil: pastel spectrum in marbled swirls, thin-film banding and a sheen.
+    """Iridescent foil: pastel spectrum in marbled swirls, thin-film banding and a sheen."""
     f1 = fbm(n, 2, 3, 51)
     f2 = fbm(n, 2, 3, 52)
     f3 = fbm(n, 3, 3, 53)
@@ -345,7 +345,7 @@ def wrapped_metaballs(n, blobs):
 
 
 def lava_lamp(n):
-    # Warm wax blobs, rounded and shiny, rising through magenta-violet liquid.
+    """Warm wax blobs, rounded and shiny, rising through magenta-violet liquid."""
     rng = Rng(602)
     blobs = [(rng.uniform(0, n), rng.uniform(0, n), rng.uniform(14, 30), rng.uniform(1.0, 1.7)) for _ in range(12)]
     blobs += [(rng.uniform(0, n), rng.uniform(0, n), rng.uniform(5, 9), 1.0) for _ in range(10)]
@@ -371,7 +371,7 @@ def lava_lamp(n):
 
 
 def ocean(n):
-    # Sunlit shallow sea: teal-blue depths under a net of bright, wobbling caustics.
+    """Sunlit shallow sea: teal-blue depths under a net of bright, wobbling caustics."""
     f1, f2, _ = worley(n, 6, 71)
     g1, g2, _ = worley(n, 10, 72)
     wx = fbm(n, 3, 4, 73)
@@ -400,7 +400,7 @@ def ocean(n):
 
 
 def bubblegum(n):
-    # Chewy pink swirls with blown bubbles.
+    """Chewy pink swirls with blown bubbles."""
     f1 = fbm(n, 2, 4, 81)
     f2 = fbm(n, 3, 3, 82)
     img = blank(n, (0, 0, 0))
@@ -422,7 +422,7 @@ def bubblegum(n):
 
 
 def mint_chip(n):
-    # Mint cream with angular chocolate chips and crumbs.
+    """Mint cream with angular chocolate chips and crumbs."""
     cream = fbm(n, 4, 4, 91)
     swirl = fbm(n, 2, 3, 92)
     img = blank(n, (0, 0, 0))
@@ -472,7 +472,7 @@ def mint_chip(n):
 
 
 def neon(n):
-    # Glowing tubes in pink, cyan, lime and yellow looping over a deep violet board.
+    """Glowing tubes in pink, cyan, lime and yellow looping over a deep violet board."""
     bg = fbm(n, 4, 4, 111)
     img = from_fn(n, lambda i: lerp3(hexrgb("2b1266"), hexrgb("4c1c86"), 0.5 + 0.8 * bg[i]))
     r, g, b = img
@@ -504,8 +504,8 @@ def neon(n):
 
 
 def pastel_clouds(n):
-    # Puffy cartoon clouds, lit from the upper left with lavender-pink shade, drifting over
-    # a soft multicolour sky.
+    """Puffy cartoon clouds, lit from the upper left with lavender-pink shade, drifting over
+    a soft multicolour sky."""
     sky = fbm(n, 2, 3, 121)
     sky2 = fbm(n, 2, 3, 122)
     wisp = fbm(n, 4, 4, 124)
@@ -574,7 +574,7 @@ def hex_cells(n, cols, rows):
 
 
 def honey(n):
-    # Runny amber honey over a faint honeycomb, with trapped bubbles and a wet sheen.
+    """Runny amber honey over a faint honeycomb, with trapped bubbles and a wet sheen."""
     comb = hex_cells(n, 7, 8)
     w1 = fbm(n, 2, 3, 131)
     w2 = fbm(n, 3, 3, 132)
@@ -599,7 +599,7 @@ def honey(n):
 
 
 def berry_jam(n):
-    # Glossy berry jam with soft fruit pieces and golden seeds.
+    """Glossy berry jam with soft fruit pieces and golden seeds."""
     f1 = fbm(n, 2, 4, 141)
     f2 = fbm(n, 3, 3, 142)
     pieces = fbm(n, 4, 4, 143)
@@ -643,7 +643,7 @@ def berry_jam(n):
 
 
 def unicorn(n):
-    # Pastel rainbow marbling with white swirl streaks, sparkles and tiny stars.
+    """Pastel rainbow marbling with white swirl streaks, sparkles and tiny stars."""
     f1 = fbm(n, 2, 3, 151)
     f2 = fbm(n, 2, 3, 152)
     f3 = fbm(n, 3, 3, 153)
@@ -680,7 +680,7 @@ def unicorn(n):
 
 
 def butter(n):
-    # Whipped butter: soft golden ridges swept into swirls, with a creamy shine.
+    """Whipped butter: soft golden ridges swept into swirls, with a creamy shine."""
     f1 = fbm(n, 2, 3, 161)
     f2 = fbm(n, 3, 3, 162)
     f3 = fbm(n, 6, 2, 163)
@@ -704,8 +704,8 @@ def butter(n):
 
 
 def chrome(n):
-    # Liquid chrome: molten silver folds with hard bright-dark contrast, a hint of sky blue
-    # and an oil-film tint, and sharp highlights on the swells.
+    """Liquid chrome: molten silver folds with hard bright-dark contrast, a hint of sky blue
+    and an oil-film tint, and sharp highlights on the swells."""
     f1 = fbm(n, 2, 3, 171)
     f2 = fbm(n, 2, 3, 172)
     f3 = fbm(n, 3, 3, 173)
@@ -730,7 +730,7 @@ def chrome(n):
 
 
 def aurora(n):
-    # Curtains of green, teal and pink light rippling over a deep blue night with stars.
+    """Curtains of green, teal and pink light rippling over a deep blue night with stars."""
     bg = fbm(n, 2, 4, 181)
     streak = fbm(n, 32, 2, 182)
     wob = fbm(n, 2, 3, 183)
@@ -766,7 +766,7 @@ def aurora(n):
 
 
 def rainbow(n):
-    # Glossy rainbow ribbons swirled across the tile, with bright white sparkles.
+    """Glossy rainbow ribbons swirled across the tile, with bright white sparkles."""
     f1 = fbm(n, 2, 3, 191)
     f2 = fbm(n, 2, 3, 192)
     pal = [hexrgb(h) for h in ("ff4a5e", "ff9a3a", "ffe23a", "5fe05a", "37c8ff", "5a6bff", "b05aff", "ff5ab8")]
@@ -793,8 +793,8 @@ def rainbow(n):
 
 
 def fluffy_foam(n):
-    # Packed foam: pastel bubbles of mixed sizes with bright white walls, a highlight each
-    # and a faint lilac shade on the far side, tiny bubbles crowding the walls.
+    """Packed foam: pastel bubbles of mixed sizes with bright white walls, a highlight each
+    and a faint lilac shade on the far side, tiny bubbles crowding the walls."""
     pal = [hexrgb("ffadd4"), hexrgb("c4b0ff"), hexrgb("9fead2"), hexrgb("ffe08f"), hexrgb("a9d4ff"), hexrgb("ffc0a0")]
     big = worley(n, 10, 202, jitter=0.9, offsets=True)
     small = worley(n, 24, 203, jitter=0.9, offsets=True)
@@ -825,8 +825,8 @@ def fluffy_foam(n):
 
 
 def crystal(n):
-    # Faceted crystal: each facet a clear aqua, lilac, pink or mint, deepening in colour
-    # where it turns from the light, with bright edges, finer sub-facets and glints.
+    """Faceted crystal: each facet a clear aqua, lilac, pink or mint, deepening in colour
+    where it turns from the light, with bright edges, finer sub-facets and glints."""
     f1, f2, ids = worley(n, 6, 211)
     g1, g2, gids = worley(n, 14, 212)
     hues = [0.52, 0.56, 0.74, 0.80, 0.90, 0.95, 0.45]
@@ -864,7 +864,7 @@ def hash_pick(k, m):
 
 
 def slime_ooze(n):
-    # Toxic-green ooze: lime swirls, deeper streams and big shiny bubbles.
+    """Toxic-green ooze: lime swirls, deeper streams and big shiny bubbles."""
     f1 = fbm(n, 2, 3, 221)
     f2 = fbm(n, 3, 3, 222)
     img = blank(n, (0, 0, 0))
@@ -887,7 +887,7 @@ def slime_ooze(n):
 
 
 def cosmic_dust(n):
-    # Dusty rose-violet nebula veiled in stardust, warmer and lighter than the galaxy.
+    """Dusty rose-violet nebula veiled in stardust, warmer and lighter than the galaxy."""
     q = fbm(n, 2, 5, 231)
     s = fbm(n, 2, 5, 232)
     neb = fbm(n, 3, 6, 233)
@@ -921,7 +921,7 @@ def cosmic_dust(n):
 
 
 def peach(n):
-    # Peach sorbet: blushing pink to apricot with creamy ribbons and a soft fuzz.
+    """Peach sorbet: blushing pink to apricot with creamy ribbons and a soft fuzz."""
     f1 = fbm(n, 2, 4, 241)
     f2 = fbm(n, 2, 3, 242)
     fuzz = fbm(n, 64, 2, 243)
@@ -945,7 +945,7 @@ def peach(n):
 
 
 def grape_jelly(n):
-    # Clear purple jelly: violet depths, light bent into bright wobbly threads, bubbles.
+    """Clear purple jelly: violet depths, light bent into bright wobbly threads, bubbles."""
     f1 = fbm(n, 2, 4, 251)
     f2 = fbm(n, 2, 3, 252)
     l1 = fbm(n, 3, 3, 253)
@@ -972,7 +972,7 @@ def grape_jelly(n):
 
 
 def cotton_candy(n):
-    # Spun sugar: pink and baby-blue clouds of fine curled fibres.
+    """Spun sugar: pink and baby-blue clouds of fine curled fibres."""
     area = fbm(n, 2, 3, 261)
     wx = fbm(n, 2, 3, 262)
     wy = fbm(n, 2, 3, 263)
@@ -1000,7 +1000,7 @@ def cotton_candy(n):
 
 
 def sprinkles(n):
-    # Pink frosting scattered with rainbow sprinkles, each a rounded rod with a shine.
+    """Pink frosting scattered with rainbow sprinkles, each a rounded rod with a shine."""
     f1 = fbm(n, 2, 4, 271)
     f2 = fbm(n, 3, 3, 272)
     img = blank(n, (0, 0, 0))
@@ -1050,7 +1050,7 @@ def sprinkles(n):
 
 
 def lemonade(n):
-    # Fizzy lemonade: pale lemon with rising bubbles and floating lemon wheels.
+    """Fizzy lemonade: pale lemon with rising bubbles and floating lemon wheels."""
     f1 = fbm(n, 2, 4, 281)
     img = from_fn(n, lambda i: lerp3(hexrgb("fff07a"), hexrgb("fffbd0"), clamp(0.5 + 0.8 * f1[i])))
     glossy(img, n, blur(f1, n, 2), 20, 0.3, shade=0.2, shininess=30, shadow=(0.95, 0.8, 0.2))
@@ -1116,6 +1116,36 @@ TEXTURES = {
 }
 
 
+def write_readme():
+    lines = [
+        "# Level slime textures",
+        "",
+        "Main textures for the lattice slimes of the level scene. A level's material names one of",
+        "them (by file name without extension) and the scene loads it from `DefaultTextures/`.",
+        "",
+        "Written by `tools/gen_level_textures.py` (this list too; do not edit by hand). Every",
+        "texture is %dx%d RGB and tiles seamlessly. None has near-black areas: the brightest" % (N, N),
+        "channel of every pixel is at least %d%% (the generator refuses darker output), because" % int(MIN_PEAK * 100),
+        "the re-hue toward a level's tint keeps each pixel's brightness. Each carries fine detail",
+        "for the refraction to bend and a baked gloss.",
+        "",
+        "| File | Look |",
+        "|---|---|",
+    ]
+    for name, fn in TEXTURES.items():
+        lines.append("| %s.png | %s |" % (name, " ".join(fn.__doc__.split())))
+    lines += [
+        "",
+        "Other files here: `LatticeSwirl.png` (the lattice test scene's texture, from",
+        "`tools/gen_lattice_assets.py`).",
+        "",
+        "Regenerate: `python3 tools/gen_level_textures.py [Name ...]` (about 10 s on four cores).",
+        "",
+    ]
+    with open(os.path.join(OUT, "README.md"), "w") as f:
+        f.write("\n".join(lines))
+
+
 def build(name):
     img = TEXTURES[name](N)
     data, lowest = finish(img, N)
@@ -1131,6 +1161,7 @@ def main(argv):
     os.makedirs(OUT, exist_ok=True)
     with Pool(4) as pool:
         results = pool.map(build, names)
+    write_readme()
     dark = [(nm, lo) for nm, lo in results if lo < MIN_PEAK]
     for nm, lo in results:
         print("%-18s darkest peak %.2f" % (nm, lo))
