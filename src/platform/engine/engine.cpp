@@ -188,6 +188,8 @@ void Init(EngineConfig config) {
     w.routines.clear();
     w.sceneName.clear();
     w.pendingScene.clear();
+    w.sceneLoad.reset();
+    Resources::SetArrivals(nullptr);
     w.buildScenesLoaded = false;
     w.renderHook = nullptr;
     Random::InitState(config.seed);

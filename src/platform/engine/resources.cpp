@@ -23,6 +23,7 @@ struct State {
     std::string root = "assets";
     // Key: type name, '|', normalised path. Values are the typed assets behind a void handle.
     std::map<std::string, std::shared_ptr<void>> cache;
+    std::unique_ptr<Resources::AssetArrivals> arrivals;
 };
 State& S() {
     static State s;
@@ -412,6 +413,31 @@ bool ReadBytes(const std::string& relativePathWithExtension, std::vector<uint8_t
     if (!ResolveInsideRoot(relativePathWithExtension, file)) return false;
     return ReadFile(file, out);
 }
+
+bool FileSize(const std::string& relativePathWithExtension, uint64_t& size) {
+    fs::path file;
+    if (!ResolveInsideRoot(relativePathWithExtension, file)) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    const auto n = fs::file_size(file, ec);
+    if (ec) return false;
+    size = static_cast<uint64_t>(n);
+    return true;
+}
+
+std::vector<std::string> ListFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    fs::path dir;
+    if (!ResolveInsideRoot(folder, dir)) return names;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void SetArrivals(std::unique_ptr<AssetArrivals> arrivals) { S().arrivals = std::move(arrivals); }
+AssetArrivals* arrivals() { return S().arrivals.get(); }
 
 template <typename T>
 std::shared_ptr<T> Load(const std::string& path) {

@@ -1,6 +1,7 @@
 // Loading assets by path from the assets root, cached until unused.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,25 @@ bool ReadBytes(const std::string& relativePathWithExtension, std::vector<uint8_t
 /// True when `relative` is a plain relative path (no "..", no leading "/" or drive, no
 /// backslash, no NUL) that stays inside the root, symbolic links included.
 bool IsSafeRelativePath(const std::string& relative);
+/// Size in bytes of a file under the root; false when missing, not a file or outside the root.
+bool FileSize(const std::string& relativePathWithExtension, uint64_t& size);
+/// Names (with extension) of the files directly inside a folder under the root, sorted;
+/// empty when it is no folder or lies outside the root.
+std::vector<std::string> ListFiles(const std::string& folder);
+
+/// Asset files that are still on their way: a web page starts with what its first scenes
+/// need and fetches the rest in the background. Without one installed every file is here.
+class AssetArrivals {
+public:
+    virtual ~AssetArrivals() = default;
+    /// Bytes of the arriving files present so far, and expected in all (both 0: none coming).
+    virtual void Bytes(uint64_t& present, uint64_t& expected) const = 0;
+    /// True when every file the scene may read is present.
+    virtual bool SceneReady(const std::string& scene) const = 0;
+};
+/// Installs (nullptr removes) the arrivals; Engine::Init removes them.
+void SetArrivals(std::unique_ptr<AssetArrivals> arrivals);
+AssetArrivals* arrivals();
 }  // namespace Resources
 
 extern template std::shared_ptr<Texture2D> Resources::Load<Texture2D>(const std::string&);

@@ -1,5 +1,6 @@
 #include "platform/engine/scene.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <map>
 #include <unordered_map>
@@ -405,16 +406,32 @@ void LoadSceneData(const std::string& name, const json& scene) {
 
 void detail::SwitchPendingScene() {
     auto& w = World();
+    if (w.sceneLoad && w.pendingScene.empty() && w.sceneLoad->Step()) w.pendingScene = w.sceneLoad->sceneName();
     if (w.pendingScene.empty()) return;
+    // A scene whose files are still on their way waits; the current one keeps running (and
+    // can show how far the download is).
+    if (auto* arrivals = Resources::arrivals(); arrivals && !arrivals->SceneReady(w.pendingScene)) return;
     std::string name = std::move(w.pendingScene);
     w.pendingScene.clear();
+    std::shared_ptr<SceneLoad> load = std::move(w.sceneLoad);
+    w.sceneLoad.reset();
     json scene;
     if (!ReadSceneJson(name, scene)) {
         Log::Warning("Scene '" + name + "' could not be loaded");
+        if (load) load->Cancel();
         return;
     }
     LoadSceneData(name, scene);
+    if (load) load->Finish();
 }
+
+namespace {
+void CancelSceneLoad() {
+    auto& w = World();
+    if (w.sceneLoad) w.sceneLoad->Cancel();
+    w.sceneLoad.reset();
+}
+}  // namespace
 
 namespace SceneManager {
 
@@ -424,6 +441,7 @@ void LoadScene(const std::string& name) {
         Log::Warning("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
         return;
     }
+    CancelSceneLoad();  // the later request wins
     World().pendingScene = name;
 }
 
@@ -443,13 +461,36 @@ const std::vector<std::string>& buildScenes() {
     return w.buildScenes;
 }
 
-void LoadSceneAsync(int buildIndex) {
+std::shared_ptr<const SceneLoad> LoadSceneAsync(int buildIndex) {
     const auto& list = buildScenes();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
         Log::Warning("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
-        return;
+        return nullptr;
     }
-    LoadScene(list[static_cast<size_t>(buildIndex)]);
+    return LoadSceneAsync(list[static_cast<size_t>(buildIndex)]);
+}
+
+std::shared_ptr<const SceneLoad> LoadSceneAsync(const std::string& name) {
+    std::vector<uint8_t> bytes;
+    if (!IsSceneName(name) || !Resources::ReadBytes("Scenes/" + name + ".json", bytes)) {
+        Log::Warning("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        return nullptr;
+    }
+    auto& w = World();
+    CancelSceneLoad();
+    w.pendingScene.clear();
+    w.sceneLoad = std::make_shared<SceneLoad>(name);
+    return w.sceneLoad;
+}
+
+float loadProgress() {
+    auto& w = World();
+    if (w.sceneLoad) return w.sceneLoad->progress();
+    auto* arrivals = Resources::arrivals();
+    if (w.pendingScene.empty() || !arrivals || arrivals->SceneReady(w.pendingScene)) return 1.0f;
+    uint64_t present = 0, expected = 0;
+    arrivals->Bytes(present, expected);
+    return expected > 0 ? std::min(1.0f, static_cast<float>(static_cast<double>(present) / expected)) : 0.0f;
 }
 
 bool LoadSceneNow(const std::string& name) {
@@ -458,6 +499,7 @@ bool LoadSceneNow(const std::string& name) {
         Log::Warning("Scene '" + name + "' could not be loaded");
         return false;
     }
+    CancelSceneLoad();
     World().pendingScene.clear();
     LoadSceneData(name, scene);
     return true;

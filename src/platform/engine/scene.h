@@ -12,6 +12,7 @@
 #include "platform/engine/material.h"
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/scene_load.h"
 #include "platform/engine/texture.h"
 
 namespace gloop {
@@ -157,8 +158,15 @@ namespace SceneManager {
 /// Loads "assets/Scenes/<name>.json" at the end of the frame. An unknown name logs a
 /// warning and the current scene stays.
 void LoadScene(const std::string& name);
-/// The same by position in "assets/Scenes/BuildSettings.json" (the scene list).
-void LoadSceneAsync(int buildIndex);
+/// Loads in the background (see SceneLoad): the scene's assets are decoded a slice per frame,
+/// then it replaces the current scene at a frame's end. By position in
+/// "assets/Scenes/BuildSettings.json" (the scene list) or by name; nullptr (and a warning) when
+/// there is no such scene. A later LoadScene or LoadSceneAsync cancels it.
+std::shared_ptr<const SceneLoad> LoadSceneAsync(int buildIndex);
+std::shared_ptr<const SceneLoad> LoadSceneAsync(const std::string& name);
+/// How far the scene change under way is, 0..1: a background load's progress, or the share of
+/// the files arrived while a LoadScene waits for them; 1 when nothing waits.
+float loadProgress();
 /// Loads at once (the runner's first scene, tests); false when it does not exist.
 bool LoadSceneNow(const std::string& name);
 const std::string& activeSceneName();

@@ -9,6 +9,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/scene_load.h"
 
 namespace gloop::detail {
 
@@ -73,6 +74,7 @@ struct WorldState {
 
     std::string sceneName;
     std::string pendingScene;
+    std::shared_ptr<SceneLoad> sceneLoad;  // a background load under way
     uint64_t sceneGeneration = 1;
     std::vector<std::string> buildScenes;
     bool buildScenesLoaded = false;
