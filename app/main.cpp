@@ -2,12 +2,7 @@
 #include <cstdio>
 
 #include "app/runner.h"
-#include "platform/engine/log.h"
-
-#if __has_include("app/window.h")
 #include "app/window.h"
-#define GLOOP_HAS_WINDOW 1
-#endif
 
 int main(int argc, char** argv) {
     std::string error;
@@ -20,10 +15,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->headless) return gloop::RunHeadless(*options);
-#ifdef GLOOP_HAS_WINDOW
     return gloop::RunWindow(*options);
-#else
-    std::fprintf(stderr, "gloop: this build has no window backend; use --headless\n");
-    return 2;
-#endif
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/runner.h"
-#include "app/sandbox.h"
+#include "core/sandbox_controls.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
