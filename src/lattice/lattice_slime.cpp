@@ -335,7 +335,7 @@ static inline void TouchPoint(LatticeSlime& s, bool release, int i, Vector3 p, V
 
 void LatticeSlime::CalculateFingerTouch(const Finger& finger, int i, Vector3 pos, Vector3 fingerPos,
                                         Vector3 fingerDistance) {
-    TouchPoint(*this, !finger.set && finger.lastSet, i, pos, fingerPos, fingerDistance, prevPos->data(),
+    TouchPoint(*this, !finger.down() && finger.wasDown(), i, pos, fingerPos, fingerDistance, prevPos->data(),
                newPos->data());
 }
 
@@ -427,7 +427,7 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
 
     // Each sample rewrites newPos from prevPos, so only the last one's positions remain;
     // earlier press samples leave just their fixed marks. Release pulls add up over all.
-    const bool release = !finger.set && finger.lastSet;
+    const bool release = !finger.down() && finger.wasDown();
     const bool fixes = isFixedDuringSwipe;
     for (int s = 0; s < samples; ++s) {
         int sx0 = x0, sx1 = x1, sy0 = y0, sy1 = y1;

@@ -61,8 +61,8 @@ protected:
     InputFrame PointerAt(Vector3 world, bool held) {
         InputFrame in;
         const Vector3 s = camera_->WorldToScreenPoint(world);
-        in.pointerHeld = held;
-        in.pointerPosition = {s.x, s.y};
+        in.pointer.held = held;
+        in.pointer.position = {s.x, s.y};
         return in;
     }
     Camera* camera_ = nullptr;

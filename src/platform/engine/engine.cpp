@@ -192,9 +192,8 @@ void Init(EngineConfig config) {
     Random::InitState(config.seed);
     Resources::SetRoot(config.assetsRoot);
     Store::Open(config.store ? std::move(config.store) : MakeMemoryStoreBackend());
-    Input::SetFrame(InputFrame{});
+    Input::Reset();
     Input::SetOverUiQuery(nullptr);
-    Fingers::Clear();
     // Engine-wide settings start over too, so one run or test cannot leak into the next.
     RenderSettings::SetAmbientLight(RenderSettings::kDefaultAmbientLight);
     AudioListener::SetVolume(1.0f);
@@ -241,7 +240,6 @@ void Frame(const InputFrame& input, float dt) {
     ++clock.frameCount;
 
     Input::SetFrame(input);
-    Fingers::Update(Input::frame());
 
     detail::EnsureBehavioursSorted();
     auto& bs = w.behaviours;

@@ -1,4 +1,4 @@
-// The native window's event translation: SDL events in, the game's touches and keys out
+// The native window's event translation: SDL events in, the game's fingers and keys out
 // (pushed into SDL's queue, as a window system would deliver them).
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ protected:
         if (!window_.Open("test", 90, 160, error)) GTEST_SKIP() << error;
     }
     static void Push(SDL_Event e) { SDL_PushEvent(&e); }
-    static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    static SDL_Event FingerEvent(Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_Event e{};
         e.type = type;
         e.tfinger.fingerId = id;
@@ -45,26 +45,24 @@ protected:
 
 TEST_F(SdlWindowTest, FingersArriveInPixelsFromTheBottomLeft) {
     const float w = static_cast<float>(window_.drawableWidth()), h = static_cast<float>(window_.drawableHeight());
-    Push(Finger(SDL_FINGERDOWN, 1234567890123LL, 0.5f, 0.25f));
-    Push(Finger(SDL_FINGERDOWN, 42, 0.1f, 0.9f));
+    Push(FingerEvent(SDL_FINGERDOWN, 1234567890123LL, 0.5f, 0.25f));
+    Push(FingerEvent(SDL_FINGERDOWN, 42, 0.1f, 0.9f));
     window_.Poll(touches_);
     InputFrame f = touches_.NextFrame();
-    ASSERT_EQ(f.touches.size(), 2u);
-    EXPECT_EQ(f.touches[0].fingerId, 0);
-    EXPECT_FLOAT_EQ(f.touches[0].position.x, 0.5f * w);
-    EXPECT_FLOAT_EQ(f.touches[0].position.y, 0.75f * h);
-    EXPECT_EQ(f.touches[1].fingerId, 1);
-    EXPECT_TRUE(f.pointerDown);
+    ASSERT_EQ(f.fingers.size(), 2u);
+    EXPECT_EQ(f.fingers[0].id, 0);
+    EXPECT_FLOAT_EQ(f.fingers[0].position.x, 0.5f * w);
+    EXPECT_FLOAT_EQ(f.fingers[0].position.y, 0.75f * h);
+    EXPECT_EQ(f.fingers[1].id, 1);
 
-    Push(Finger(SDL_FINGERMOTION, 42, 0.2f, 0.9f));
-    Push(Finger(SDL_FINGERUP, 1234567890123LL, 0.5f, 0.25f));
+    Push(FingerEvent(SDL_FINGERMOTION, 42, 0.2f, 0.9f));
+    Push(FingerEvent(SDL_FINGERUP, 1234567890123LL, 0.5f, 0.25f));
     window_.Poll(touches_);
     f = touches_.NextFrame();
-    ASSERT_EQ(f.touches.size(), 2u);
-    EXPECT_EQ(f.touches[0].phase, TouchPhase::Ended);
-    EXPECT_EQ(f.touches[1].phase, TouchPhase::Moved);
-    EXPECT_NEAR(f.touches[1].deltaPosition.x, 0.1f * w, 1e-3f);
-    EXPECT_TRUE(f.pointerUp);
+    ASSERT_EQ(f.fingers.size(), 2u);
+    EXPECT_EQ(f.fingers[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(f.fingers[1].phase, TouchPhase::Moved);
+    EXPECT_NEAR(f.fingers[1].delta().x, 0.1f * w, 1e-3f);
 }
 
 TEST_F(SdlWindowTest, KeysWindowStateAndQuit) {
@@ -80,15 +78,15 @@ TEST_F(SdlWindowTest, KeysWindowStateAndQuit) {
     EXPECT_FALSE(events.quit);
 
     // Hiding the window lifts every finger and reports it hidden until it is shown again.
-    Push(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    Push(FingerEvent(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
     window_.Poll(touches_);
     touches_.NextFrame();
     Push(Window(SDL_WINDOWEVENT_MINIMIZED));
     window_.Poll(touches_);
     EXPECT_TRUE(window_.hidden());
     f = touches_.NextFrame();
-    ASSERT_EQ(f.touches.size(), 1u);
-    EXPECT_EQ(f.touches[0].phase, TouchPhase::Canceled);
+    ASSERT_EQ(f.fingers.size(), 1u);
+    EXPECT_EQ(f.fingers[0].phase, TouchPhase::Canceled);
     Push(Window(SDL_WINDOWEVENT_RESTORED));
     window_.Poll(touches_);
     EXPECT_FALSE(window_.hidden());
