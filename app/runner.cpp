@@ -379,6 +379,33 @@ bool ScriptPlayer::NextFrame(RunHost& host, InputFrame& input, std::string& erro
     return true;
 }
 
+// ---- run inputs --------------------------------------------------------------------------
+
+bool RunInputs::Start(const RunOptions& options, bool live, std::string& error) {
+    scripted_ = !options.script.empty();
+    live_ = live;
+    framesLeft_ = options.frames;
+    counted_ = options.frames > 0;
+    return !scripted_ || player_.Load(options.script, error);
+}
+
+RunInputs::Next RunInputs::Choose(RunHost& host, InputFrame& input, std::string& error) {
+    if (scripted_) {
+        if (!player_.done()) {
+            if (!player_.NextFrame(host, input, error)) return Next::Fail;
+            if (player_.producedFrame()) return Next::Play;
+            // It ended with steps that take no frame: the extra frames follow at once.
+        }
+        if (framesLeft_-- <= 0) return Next::Stop;
+        player_.NextFrame(host, input, error);  // out of steps: only the held input
+        return Next::Play;
+    }
+    if (live_ && !counted_) return Next::Play;
+    if (framesLeft_-- <= 0) return Next::Stop;
+    if (!live_) input = InputFrame{};
+    return Next::Play;
+}
+
 // ---- dump --------------------------------------------------------------------------------
 
 json BuildDump() {
@@ -470,27 +497,22 @@ int RunHeadless(const RunOptions& options) {
         return 2;
     }
     HeadlessHost host;
-    ScriptPlayer player;
+    RunInputs inputs;
     std::string error;
-    if (!options.script.empty() && !player.Load(options.script, error)) {
+    if (!inputs.Start(options, false, error)) {
         std::fprintf(stderr, "gloop: %s\n", error.c_str());
         return 2;
     }
     InputFrame input;
     int code = 0;
-    if (!options.script.empty()) {
-        while (!player.done()) {
-            if (!player.NextFrame(host, input, error)) {
-                std::fprintf(stderr, "gloop: script %s\n", error.c_str());
-                code = 3;
-                break;
-            }
-            if (!player.producedFrame()) break;  // it ended with steps that take no frame
-            Engine::Frame(input);
+    while (true) {
+        const RunInputs::Next next = inputs.Choose(host, input, error);
+        if (next == RunInputs::Next::Stop) break;
+        if (next == RunInputs::Next::Fail) {
+            std::fprintf(stderr, "gloop: script %s\n", error.c_str());
+            code = 3;
+            break;
         }
-    }
-    for (int i = 0; i < options.frames && code == 0; ++i) {
-        player.NextFrame(host, input, error);
         Engine::Frame(input);
     }
     code = FinishRun(options, host, code);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/backends/sdl/sdl_window.h"
 
@@ -39,16 +40,22 @@ protected:
         e.window.event = event;
         return e;
     }
+    // One frame's worth of events: the input into `frame_`, the rest returned.
+    WindowEvents Poll() {
+        WindowEvents events;
+        frame_ = window_.PollEvents(events);
+        return events;
+    }
     SdlWindow window_;
-    TouchTracker touches_;
+    InputFrame frame_;
 };
 
 TEST_F(SdlWindowTest, FingersArriveInPixelsFromTheBottomLeft) {
-    const float w = static_cast<float>(window_.drawableWidth()), h = static_cast<float>(window_.drawableHeight());
+    const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
     Push(FingerEvent(SDL_FINGERDOWN, 1234567890123LL, 0.5f, 0.25f));
     Push(FingerEvent(SDL_FINGERDOWN, 42, 0.1f, 0.9f));
-    window_.Poll(touches_);
-    InputFrame f = touches_.NextFrame();
+    Poll();
+    InputFrame f = frame_;
     ASSERT_EQ(f.fingers.size(), 2u);
     EXPECT_EQ(f.fingers[0].id, 0);
     EXPECT_FLOAT_EQ(f.fingers[0].position.x, 0.5f * w);
@@ -57,8 +64,8 @@ TEST_F(SdlWindowTest, FingersArriveInPixelsFromTheBottomLeft) {
 
     Push(FingerEvent(SDL_FINGERMOTION, 42, 0.2f, 0.9f));
     Push(FingerEvent(SDL_FINGERUP, 1234567890123LL, 0.5f, 0.25f));
-    window_.Poll(touches_);
-    f = touches_.NextFrame();
+    Poll();
+    f = frame_;
     ASSERT_EQ(f.fingers.size(), 2u);
     EXPECT_EQ(f.fingers[0].phase, TouchPhase::Ended);
     EXPECT_EQ(f.fingers[1].phase, TouchPhase::Moved);
@@ -70,31 +77,35 @@ TEST_F(SdlWindowTest, KeysWindowStateAndQuit) {
     Push(Key(SDL_KEYDOWN, SDLK_TAB));
     Push(Key(SDL_KEYUP, SDLK_TAB));
     Push(Key(SDL_KEYDOWN, SDLK_F12));
-    WindowEvents events = window_.Poll(touches_);
-    InputFrame f = touches_.NextFrame();
+    WindowEvents events = Poll();
+    InputFrame f = frame_;
     EXPECT_EQ(f.keysDown, (std::vector<KeyCode>{KeyCode::Escape, KeyCode::Tab}));
     EXPECT_EQ(f.keysHeld, std::vector<KeyCode>{KeyCode::Escape});
     EXPECT_TRUE(events.screenshot);
     EXPECT_FALSE(events.quit);
 
-    // Hiding the window lifts every finger and reports it hidden until it is shown again.
+    // Hiding the window lifts every finger and tells the host at once; showing it again too.
+    std::vector<bool> told;
+    window_.onVisibility = [&told](bool hidden) { told.push_back(hidden); };
     Push(FingerEvent(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
-    window_.Poll(touches_);
-    touches_.NextFrame();
+    Poll();
     Push(Window(SDL_WINDOWEVENT_MINIMIZED));
-    window_.Poll(touches_);
+    Push(Window(SDL_WINDOWEVENT_HIDDEN));
+    Poll();
     EXPECT_TRUE(window_.hidden());
-    f = touches_.NextFrame();
+    EXPECT_EQ(told, std::vector<bool>{true});
+    f = frame_;
     ASSERT_EQ(f.fingers.size(), 1u);
     EXPECT_EQ(f.fingers[0].phase, TouchPhase::Canceled);
     Push(Window(SDL_WINDOWEVENT_RESTORED));
-    window_.Poll(touches_);
+    Poll();
     EXPECT_FALSE(window_.hidden());
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     Push(quit);
-    EXPECT_TRUE(window_.Poll(touches_).quit);
+    EXPECT_TRUE(Poll().quit);
 }
 
 }  // namespace
