@@ -11,7 +11,7 @@ namespace gloop {
 
 void MeshDeformerInput::Start() {
     Time::SetTimeScale(1);
-    Screen::SetSleepTimeout(-1);
+    Screen::SetNeverSleep(true);
 }
 
 void MeshDeformerInput::ReadFields(const Fields& f) {

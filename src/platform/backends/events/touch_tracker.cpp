@@ -16,10 +16,10 @@ void TouchTracker::FingerDown(int64_t osId, Vector2 position) {
         return;
     }
     int id = 0;
-    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const Tracked& f) { return f.fingerId == id; })) ++id;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const Tracked& f) { return f.id == id; })) ++id;
     Tracked t;
     t.osId = osId;
-    t.fingerId = id;
+    t.id = id;
     t.position = t.lastFramePosition = position;
     fingers_.push_back(t);
 }
@@ -56,14 +56,13 @@ int TouchTracker::fingersDown() const {
 
 InputFrame TouchTracker::NextFrame() {
     InputFrame frame;
-    std::sort(fingers_.begin(), fingers_.end(),
-              [](const Tracked& a, const Tracked& b) { return a.fingerId < b.fingerId; });
+    std::sort(fingers_.begin(), fingers_.end(), [](const Tracked& a, const Tracked& b) { return a.id < b.id; });
     // Fingers still down are compacted in place: the list keeps its capacity from frame to frame.
     size_t kept = 0;
     frame.fingers.reserve(fingers_.size());
     for (Tracked& f : fingers_) {
         Finger out;
-        out.id = f.fingerId;
+        out.id = f.id;
         out.position = f.position;
         out.lastPosition = f.lastFramePosition;
         bool gone = false;

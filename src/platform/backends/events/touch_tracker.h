@@ -42,7 +42,7 @@ public:
 private:
     struct Tracked {
         int64_t osId = 0;
-        int fingerId = 0;
+        int id = 0;
         Vector2 position;
         Vector2 lastFramePosition;
         bool released = false;  // went up since the last frame
