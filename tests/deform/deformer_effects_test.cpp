@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, WaveOffsetTest,
                                            // 18 frames: game time 0.3 s, phase 2 × 0.3.
                                            SawRow{"GameTimeInTenths", 17, 2, 1, 0, false, -0.4f},
                                            SawRow{"NegativeTimeFactor", 17, -2, 1, 0, true, 0.4f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DeformerEffectsTest, EffectSetMeasuresFromItsWavePointAndBecomesCurrent) {
     MakeSlime(4);
