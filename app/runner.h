@@ -66,7 +66,7 @@ private:
     int framesLeft_ = 0;     // of the current frames/drag/tap step
     nlohmann::json active_;  // the step being played over several frames
     int activeFrame_ = 0;
-    InputFrame held_;  // touches and pointer held between steps
+    InputFrame held_;  // fingers and pointer held between steps
     bool producedFrame_ = false;
 };
 
