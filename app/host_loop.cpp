@@ -51,6 +51,7 @@ int HostLoop::Boot() {
     config.store = options_.store.empty() ? window_.OpenStore() : MakeFileStoreBackend(options_.store);
     Engine::Init(std::move(config));
     Log::SetEcho(true);
+    window_.InstallDeviceServices();
     RegisterAllComponents();
     booted_ = true;
 

@@ -5,6 +5,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/cloth.h"
 #include "platform/engine/detail/world.h"
+#include "platform/engine/device.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/render.h"
@@ -194,6 +195,7 @@ void Init(EngineConfig config) {
     Store::Open(config.store ? std::move(config.store) : MakeMemoryStoreBackend());
     Input::Reset();
     Input::SetOverUiQuery(nullptr);
+    Device::Reset();
     // Engine-wide settings start over too, so one run or test cannot leak into the next.
     RenderSettings::SetAmbientLight(RenderSettings::kDefaultAmbientLight);
     AudioListener::SetVolume(1.0f);
@@ -241,8 +243,10 @@ void Frame(const InputFrame& input, float dt) {
     clock.unscaledTime += clock.unscaledDeltaTime;
     ++clock.frameCount;
 
-    // 2. Input: the finger records completed, the primary pointer derived.
+    // 2. Input: the finger records completed, the primary pointer derived; then the
+    // messages posted from outside the frame loop (the host's answers).
     Input::SetFrame(input);
+    Device::DeliverPostedMessages();
 
     detail::EnsureBehavioursSorted();
     auto& bs = w.behaviours;

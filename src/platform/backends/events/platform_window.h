@@ -38,6 +38,9 @@ public:
     virtual std::string picturesFolder() const = 0;
     /// False where audio may only start inside a user gesture (browsers).
     virtual bool audioStartsAtOnce() const = 0;
+    /// Installs what only this device can do (the host bridge's host, vibration) into the
+    /// engine's Device; called right after the engine starts. Nothing by default.
+    virtual void InstallDeviceServices() {}
 
     /// Set by the host loop: called when the window is hidden (true) or shown again (false),
     /// at once, since a hidden page may never run another frame.

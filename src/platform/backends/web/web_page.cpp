@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backends/web/web_host.h"
+
 // clang-format off
 EM_JS(char*, gloop_storage_get, (const char* key), {
     var v = null;
@@ -201,5 +203,10 @@ void WebPage::Visibility(bool hidden) {
 }
 
 std::unique_ptr<StoreBackend> WebPage::OpenStore() { return std::make_unique<LocalStorageBackend>(); }
+
+void WebPage::InstallDeviceServices() {
+    Device::SetHost(MakePageHost());
+    Device::SetVibrator(MakePageVibrator());
+}
 
 }  // namespace gloop::web
