@@ -1,11 +1,13 @@
 #include "core/register.h"
 
+#include "core/sandbox_controls.h"
 #include "core/scene_flow.h"
 #include "platform/engine/scene.h"
 
 namespace gloop {
 
 void RegisterCoreComponents() {
+    RegisterComponent<SandboxControls>("SandboxControls");
     RegisterComponent<SplashScreen>("SplashScreen");
     RegisterComponent<LoadNextScene>("LoadNextScene");
     RegisterComponent<WaitingHandler>("WaitingHandler");
