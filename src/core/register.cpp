@@ -1,5 +1,6 @@
 #include "core/register.h"
 
+#include "core/menu_settings.h"
 #include "core/sandbox_controls.h"
 #include "core/scene_flow.h"
 #include "platform/engine/scene.h"
@@ -15,6 +16,7 @@ void RegisterCoreComponents() {
     RegisterComponent<LoadProgressBar>("LoadProgressBar");
     RegisterComponent<Menu_ActiveSlimeOnStart>("Menu_ActiveSlimeOnStart");
     RegisterComponent<LoadLevelOnClick>("LoadLevelOnClick");
+    RegisterComponent<MenuSettings>("MenuSettings");
 }
 
 }  // namespace gloop

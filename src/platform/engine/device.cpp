@@ -15,6 +15,7 @@ struct Posted {
 struct DeviceState {
     std::unique_ptr<HostServices> host;
     std::unique_ptr<Vibrator> vibrator;
+    std::unique_ptr<PlayerFiles> playerFiles;
     std::vector<Posted> posted;
 };
 
@@ -31,6 +32,8 @@ void SetHost(std::unique_ptr<HostServices> host) { S().host = std::move(host); }
 HostServices* host() { return S().host.get(); }
 void SetVibrator(std::unique_ptr<Vibrator> vibrator) { S().vibrator = std::move(vibrator); }
 Vibrator* vibrator() { return S().vibrator.get(); }
+void SetPlayerFiles(std::unique_ptr<PlayerFiles> files) { S().playerFiles = std::move(files); }
+PlayerFiles* playerFiles() { return S().playerFiles.get(); }
 
 void PostMessage(const std::string& objectName, const std::string& message, const std::string& text) {
     S().posted.push_back({objectName, message, text});
@@ -56,6 +59,7 @@ void Reset() {
     auto& s = S();
     s.host.reset();
     s.vibrator.reset();
+    s.playerFiles.reset();
     s.posted.clear();
 }
 

@@ -34,12 +34,28 @@ public:
     virtual void Pulse(int milliseconds) = 0;
 };
 
+/// The player's own files, where a device keeps them outside the game (a web page downloads
+/// and picks files). Where none is installed the game uses its data folder.
+class PlayerFiles {
+public:
+    virtual ~PlayerFiles() = default;
+    /// Hands `text` over as a file called `name`; false when it could not. `where` tells the
+    /// player where it went.
+    virtual bool Save(const std::string& name, const std::string& text, std::string& where) = 0;
+    /// Lets the player pick a file. Its text arrives later through PostMessage as `message`
+    /// for the object `objectName`, once (nothing arrives when the player cancels). False
+    /// when no picker can open.
+    virtual bool Pick(const std::string& objectName, const std::string& message) = 0;
+};
+
 namespace Device {
-/// nullptr removes it. Engine::Init removes both, so one test cannot leak into the next.
+/// nullptr removes it. Engine::Init removes them all, so one test cannot leak into the next.
 void SetHost(std::unique_ptr<HostServices> host);
 HostServices* host();
 void SetVibrator(std::unique_ptr<Vibrator> vibrator);
 Vibrator* vibrator();
+void SetPlayerFiles(std::unique_ptr<PlayerFiles> files);
+PlayerFiles* playerFiles();
 
 /// A message from outside the frame loop (a host's answer) for the object with this name;
 /// the engine delivers it with a text argument at the start of the next frame, after the
@@ -49,7 +65,7 @@ void PostMessage(const std::string& objectName, const std::string& message, cons
 /// Engine side: delivers what was posted, oldest first. Messages posted while delivering
 /// wait for the next frame.
 void DeliverPostedMessages();
-/// Engine side: forgets host, vibrator and undelivered messages.
+/// Engine side: forgets host, vibrator, player files and undelivered messages.
 void Reset();
 }  // namespace Device
 

@@ -28,7 +28,7 @@ public:
     uint64_t bytesDecoded() const { return bytesDecoded_; }
 
     /// Bytes decoded per frame at most (one file at least), so the loading screen keeps moving.
-    static constexpr uint64_t kDecodeBytesPerFrame = 1u << 20;
+    static constexpr uint64_t kDecodeBytesPerFrame = 512u << 10;
     /// Share of the progress bar that downloading takes when files must arrive first.
     static constexpr float kArrivalShare = 0.8f;
 
