@@ -38,14 +38,15 @@ WEB_FILES = index.html gloop.js gloop.wasm gloop.data
 
 .PHONY: play web serve browser-test window-test
 
-# The sandbox in a native window; without a display say so once and point at the web build.
+# The game in a native window, from its splash; without a display say so once and point at the
+# web build.
 play:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "make play: no display on this machine (DISPLAY is not set); run 'make serve' and open the page in a browser instead"; \
 	  exit 0; fi; \
 	$(MAKE) --no-print-directory configure && \
 	cmake --build $(BUILD) -j $(JOBS) --target gloop && \
-	$(BUILD)/app/gloop --scene Sandbox
+	$(BUILD)/app/gloop
 
 # The servable site in dist/web: the page, the program and its packed assets.
 web:

@@ -70,8 +70,8 @@ int HostLoop::Boot() {
         else Resume();
     };
     Engine::SetRenderHook([this] { Draw(); });
-    if (!SceneManager::LoadSceneNow(options_.scene)) {
-        error_ = "scene '" + options_.scene + "' not found under " + options_.assets + "/Scenes";
+    if (!SceneManager::LoadSceneNow(StartScene(options_))) {
+        error_ = "scene '" + StartScene(options_) + "' not found under " + options_.assets + "/Scenes";
         Close();
         return 2;
     }

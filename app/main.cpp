@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     auto options = gloop::ParseRunOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr,
-                     "gloop: %s\nusage: gloop [--headless] --scene NAME [--script FILE] [--dump FILE] "
+                     "gloop: %s\nusage: gloop [--headless] [--scene NAME] [--script FILE] [--dump FILE] "
                      "[--frames N] [--seed N] [--store FILE] [--screen WxH] [--screenshot FILE]\n",
                      error.c_str());
         return 2;

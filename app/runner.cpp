@@ -160,11 +160,13 @@ std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& er
             return std::nullopt;
         }
     }
-    if (o.scene.empty()) {
-        error = "--scene NAME is required";
-        return std::nullopt;
-    }
-    return o;
+    return o;  // no --scene: the game's first scene (StartScene)
+}
+
+std::string StartScene(const RunOptions& options) {
+    if (!options.scene.empty()) return options.scene;
+    const auto& list = SceneManager::buildScenes();
+    return list.empty() ? std::string() : list.front();
 }
 
 // ---- script ------------------------------------------------------------------------------
@@ -491,8 +493,8 @@ int RunHeadless(const RunOptions& options) {
     if (!options.store.empty()) config.store = MakeFileStoreBackend(options.store);
     Engine::Init(std::move(config));
     RegisterAllComponents();
-    if (!SceneManager::LoadSceneNow(options.scene)) {
-        std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", options.scene.c_str(),
+    if (!SceneManager::LoadSceneNow(StartScene(options))) {
+        std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", StartScene(options).c_str(),
                      options.assets.c_str());
         return 2;
     }

@@ -18,7 +18,7 @@
 namespace gloop {
 
 struct RunOptions {
-    std::string scene;
+    std::string scene;       ///< empty: the first scene of BuildSettings.json
     std::string script;      ///< file, optional
     std::string dump;        ///< file written when the run ends, optional
     std::string screenshot;  ///< file written when the run ends, optional
@@ -33,6 +33,10 @@ struct RunOptions {
 
 /// Parses argv; on a bad argument fills `error` and returns nullopt.
 std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& error);
+
+/// The scene a run opens: --scene, or else the first of the scene list (the game's splash).
+/// Call once the engine knows its assets folder.
+std::string StartScene(const RunOptions& options);
 
 /// Registers every subsystem's components with the scene registry.
 void RegisterAllComponents();

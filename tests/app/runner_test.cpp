@@ -135,6 +135,14 @@ TEST_F(RunnerTest, DumpHasTheContractSections) {
     EXPECT_EQ(dump["log"]["warnings"].back(), "something odd");
 }
 
+TEST_F(RunnerTest, WithoutASceneARunStartsAtTheGamesFirstScene) {
+    RunOptions options;
+    EXPECT_EQ(StartScene(options), "SplashScene");
+    EXPECT_EQ(StartScene(options), SceneManager::buildScenes().front());
+    options.scene = "Lab";
+    EXPECT_EQ(StartScene(options), "Lab");
+}
+
 TEST(RunOptions, ParsesTheContractAndRejectsBadValues) {
     const char* good[] = {"gloop",  "--headless", "--scene",  "Lab",     "--frames", "10",
                           "--seed", "7",          "--screen", "360x640", "--dump",   "d.json"};
@@ -146,8 +154,12 @@ TEST(RunOptions, ParsesTheContractAndRejectsBadValues) {
     EXPECT_EQ(o->seed, 7u);
     EXPECT_EQ(o->screenWidth, 360);
     EXPECT_EQ(o->screenHeight, 640);
+    // Without --scene a run starts where the game does: the scene list's first scene.
+    const char* bare[] = {"gloop", "--headless"};
+    auto start = ParseRunOptions(2, const_cast<char**>(bare), error);
+    ASSERT_TRUE(start) << error;
+    EXPECT_EQ(start->scene, "");
     const std::vector<std::vector<const char*>> bad = {
-        {"gloop", "--headless"},
         {"gloop", "--scene", "Lab", "--frames", "ten"},
         {"gloop", "--scene", "Lab", "--screen", "0x5"},
         {"gloop", "--scene", "Lab", "--bogus"},
