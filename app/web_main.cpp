@@ -11,6 +11,7 @@
 #include "app/host_loop.h"
 #include "app/runner.h"
 #include "platform/backends/web/web_page.h"
+#include "platform/engine/time.h"
 
 // clang-format off
 EM_JS(void, gloop_first_frame, (), {
@@ -28,6 +29,18 @@ namespace {
 web::WebPage* page = nullptr;
 HostLoop* loop = nullptr;
 
+// The game's wished rate: every animation frame at the full rate, a timer below it (an idle
+// game's 20 frames a second), so a 120 Hz screen does not double an idle rate.
+int pacedRate = 0;
+void FollowTargetFrameRate() {
+    const int target = Application::targetFrameRate();
+    const int rate = target > 0 && target < 60 ? target : 60;
+    if (rate == pacedRate) return;
+    pacedRate = rate;
+    if (rate >= 60) emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    else emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, 1000 / rate);
+}
+
 void Frame() {
     if (!loop->Frame()) {
         emscripten_cancel_main_loop();
@@ -36,6 +49,7 @@ void Frame() {
         return;
     }
     if (loop->framesDrawn() == 1) gloop_first_frame();
+    FollowTargetFrameRate();
 }
 
 char* CopyOut(const std::string& text) {
@@ -86,6 +100,14 @@ int main(int argc, char** argv) {
         gloop_failed(loop->error().c_str());
         return code;
     }
+    // A hidden page runs no frames at all; the host loop has already written the store.
+    auto pause = page->onVisibility;
+    page->onVisibility = [pause](bool hidden) {
+        if (pause) pause(hidden);
+        if (hidden) emscripten_pause_main_loop();
+        else emscripten_resume_main_loop();
+    };
     emscripten_set_main_loop(Frame, 0, EM_FALSE);
+    pacedRate = 60;
     return 0;
 }

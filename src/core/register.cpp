@@ -1,5 +1,6 @@
 #include "core/register.h"
 
+#include "core/idle_frame_rate.h"
 #include "core/menu_settings.h"
 #include "core/sandbox_controls.h"
 #include "core/scene_flow.h"
@@ -17,6 +18,7 @@ void RegisterCoreComponents() {
     RegisterComponent<Menu_ActiveSlimeOnStart>("Menu_ActiveSlimeOnStart");
     RegisterComponent<LoadLevelOnClick>("LoadLevelOnClick");
     RegisterComponent<MenuSettings>("MenuSettings");
+    RegisterComponent<IdleFrameRate>("IdleFrameRate");
 }
 
 }  // namespace gloop

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/idle_frame_rate.h"
 #include "deform/mesh_deformer.h"
 #include "host/external_interface_handler.h"
 #include "platform/engine/cloth.h"
@@ -49,6 +50,7 @@ float PingPong(float t, float length) {
 
 void SplashScreen::Start() {
     SendToHost(eEXTERNAL_REQ_TYPE::Initialize);
+    IdleFrameRate::Ensure();  // watches the whole game from here on
     StartRoutine(this, Steps({
                            [] { return Wait::Seconds(kDelay); },
                            [this] {

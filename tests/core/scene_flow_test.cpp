@@ -9,7 +9,9 @@
 
 #include "app/runner.h"
 #include "common/engine_fixture.h"
+#include "core/idle_frame_rate.h"
 #include "core/scene_flow.h"
+#include "deform/mesh_deformer.h"
 #include "host/external_interface_handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -212,6 +214,51 @@ TEST_F(SceneFlowTest, TheLoadingLabelPulsesItsAlphaUpAndDownEachSecond) {
     }
     EXPECT_EQ(SceneManager::activeSceneName(), "LoadingScene");
     EXPECT_EQ(Log::Warnings().size(), 1u) << "the missing build index";
+}
+
+TEST_F(SceneFlowTest, ThirtyStillSecondsWithoutATouchDropTheFrameRateUntilTheNextTouch) {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("SplashScene"));
+    const json tapSlime = {
+        {"drag", {{"id", 0}, {"from", {0.5, 0.5}}, {"to", {0.6, 0.55}}, {"frames", 20}, {"release", true}}}};
+    // Into the menu, then a knead that sets the slime wobbling.
+    json d = Play({Frames(80), tapSlime});
+    ASSERT_EQ(d["scene"], SceneNames::kMainMenu);
+    EXPECT_EQ(d["state"]["IdleFrameRate"]["idle"], false);
+    const int before = Application::targetFrameRate();
+    // Just short of 30 s after the finger lifted: still the full rate.
+    d = Play({Frames(30 * 60 - 2)});
+    EXPECT_EQ(d["state"]["IdleFrameRate"]["idle"], false);
+    EXPECT_GE(d["state"]["IdleFrameRate"]["secondsSinceMotion"].get<float>(), 1.0f) << "the slime settled long ago";
+    d = Play({Frames(3)});
+    EXPECT_EQ(d["state"]["IdleFrameRate"]["idle"], true);
+    EXPECT_EQ(Application::targetFrameRate(), IdleFrameRate::kIdleFrameRate);
+    // The next touch brings the rate back at once.
+    d = Play({{{"touch", {{"id", 0}, {"phase", "began"}, {"x", 0.5}, {"y", 0.5}}}}, Frames(1)});
+    EXPECT_EQ(d["state"]["IdleFrameRate"]["idle"], false);
+    EXPECT_EQ(Application::targetFrameRate(), before);
+}
+
+TEST_F(SceneFlowTest, AWobblingSlimeKeepsTheFullRate) {
+    auto* idle = IdleFrameRate::Ensure();
+    Engine::Frames(1);
+    ASSERT_TRUE(SceneManager::LoadSceneNow(SceneNames::kMainMenu));
+    Engine::Frames(31 * 60);
+    ASSERT_TRUE(idle->idle) << "no touch, a still slime";
+    Play({{{"touch", {{"id", 0}, {"phase", "began"}, {"x", 0.5}, {"y", 0.5}}}},
+          Frames(1),
+          {{"touch", {{"id", 0}, {"phase", "ended"}, {"x", 0.5}, {"y", 0.5}}}},
+          Frames(1)});
+    EXPECT_FALSE(idle->idle);
+    // Motion alone (no finger on the screen) also holds the rate: a slime kept moving.
+    MeshDeformer* slime = MeshDeformer::Instance;
+    ASSERT_NE(slime, nullptr);
+    for (int i = 0; i < 31 * 60; ++i) {
+        const float x = (i / 10) % 2 ? 1.2f : -1.2f;  // pulled from side to side every 10 frames
+        slime->AddDeformingForce(slime->transform()->TransformPoint(Vector3(x, 0, 0.5f)), 0);
+        Engine::Frames(1);
+    }
+    EXPECT_FALSE(idle->idle);
+    EXPECT_LT(idle->secondsSinceMotion, 1.0f);
 }
 
 TEST(PingPong, FoldsTimeIntoRisingAndFallingRuns) {
