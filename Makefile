@@ -34,7 +34,6 @@ clean:
 # ---- window and web builds ------------------------------------------------------------------
 WEB_BUILD ?= build-web
 PORT ?= 8080
-WEB_FILES = index.html gloop.js gloop.wasm gloop.data
 
 .PHONY: play web serve browser-test window-test
 
@@ -48,14 +47,13 @@ play:
 	cmake --build $(BUILD) -j $(JOBS) --target gloop && \
 	$(BUILD)/app/gloop
 
-# The servable site in dist/web: the page, the program and its packed assets.
+# The servable site in dist/web: the page, the program with the first scenes' files packed,
+# the other asset files, the manifest, the icons and the service worker.
 web:
 	@tools/install_deps.sh native web
 	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-fexceptions > /dev/null
 	@cmake --build $(WEB_BUILD) -j $(JOBS) --target gloop_page
-	@rm -rf dist/web && mkdir -p dist/web
-	@cp $(addprefix $(WEB_BUILD)/app/,$(WEB_FILES)) dist/web/
-	@echo "web build in dist/web/"
+	@python3 tools/package_web.py $(WEB_BUILD)/app dist/web
 
 # LAN=1 serves on every interface so that a phone on the same network can open the page.
 serve: web

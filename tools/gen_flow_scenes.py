@@ -153,6 +153,22 @@ def effect_sets():
     raise SystemExit("SlimeLab has no EffectSets")
 
 
+MENU_PRESET = 0  # of the shared preset table
+
+
+def menu_slime_settings():
+    """The menu's table holds just its start preset and that preset's mesh, copied from the
+    shared table: the menu opens before the rest of the game has downloaded on the web, and
+    the other meshes would triple what a first visit fetches."""
+    with open(os.path.join(ROOT, "assets", "Presets", "SlimePresets.json")) as f:
+        table = json.load(f)
+    preset = dict(table["slimeSettings"][MENU_PRESET])
+    mesh = table["meshSettings"][preset["meshNumber"]]
+    preset["meshNumber"] = 0
+    return {"type": "SlimeSettings", "isSceneMenu": True, "startSettingsIndex": 0, "cloth": "/Slime", "msi": 0,
+            "meshSettings": [mesh], "slimeSettings": [preset]}
+
+
 def idle_slime():
     # Grid does not activate the slime itself: Menu_ActiveSlimeOnStart does, three frames in.
     return obj("Slime", [
@@ -220,8 +236,7 @@ def main_menu_scene():
         obj("Frame3D", rotation=(90, 0, 0)),
         effect_sets(),
         idle_slime(),
-        obj("SlimeSettings", [{"type": "SlimeSettings", "table": "Presets/SlimePresets", "isSceneMenu": True,
-                               "startSettingsIndex": 0, "cloth": "/Slime", "msi": 0}]),
+        obj("SlimeSettings", [menu_slime_settings()]),
         sound(),
         obj("SceneButtons", [{"type": "LoadNextScene"}]),
         canvas([

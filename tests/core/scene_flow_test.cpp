@@ -15,6 +15,7 @@
 #include "host/external_interface_handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/store.h"
 #include "platform/engine/time.h"
@@ -164,30 +165,41 @@ TEST_F(SceneFlowTest, TheIdleSlimeIgnoresTouchesForItsFirstThreeFrames) {
         if (o["path"] == "/Slime") EXPECT_EQ(o["components"]["Menu_ActiveSlimeOnStart"]["activated"], true);
 }
 
-TEST_F(SceneFlowTest, TheLoadingScreenAsksForTheBannerAndLoadsTheMenuWithRisingProgress) {
-    ASSERT_TRUE(SceneManager::LoadSceneNow("LoadingScene"));
-    json d = Play({Frames(1)});
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"Initialize", "Show_Banner_Top_Ads"}));
-    auto handler = [&] {
-        for (const json& o : d["objects"])
-            if (o["path"] == "/Loading") return o["components"]["LoadingHandler"];
-        return json();
-    };
-    EXPECT_EQ(handler()["loadScene"], true);
-    float last = 0;
-    int frames = 1;
-    while (d["scene"] == "LoadingScene" && frames < 120) {
-        d = Play({Frames(1)});
-        ++frames;
-        if (d["scene"] != "LoadingScene") break;
-        const float p = handler()["progress"].get<float>();
-        EXPECT_GE(p, last);
-        last = p;
-        if (frames <= 30) EXPECT_EQ(p, 0.0f) << "nothing loads in the first half second";
+// Files on their way, as a web page fetching in the background reports them.
+struct TestArrivals : Resources::AssetArrivals {
+    uint64_t present = 0, expected = 1000;
+    bool released = false;
+    void Bytes(uint64_t& p, uint64_t& e) const override {
+        p = present;
+        e = expected;
     }
-    EXPECT_EQ(d["scene"], SceneNames::kMainMenu);
-    EXPECT_GT(frames, 30);
-    EXPECT_GT(last, 0.0f) << "the bar moved before the menu came";
+    bool SceneReady(const std::string& scene) const override { return released || scene == "LoadingScene"; }
+};
+
+TEST_F(SceneFlowTest, TheLoadingScreenAsksForTheBannerAndShowsTheLoadersRealProgress) {
+    auto owned = std::make_unique<TestArrivals>();
+    TestArrivals* arrivals = owned.get();
+    Resources::SetArrivals(std::move(owned));
+    ASSERT_TRUE(SceneManager::LoadSceneNow("LoadingScene"));
+    auto* handler = GameObject::Find("/Loading")->GetComponent<LoadingHandler>();
+    Image* bar = handler->progressBar.get();
+    ASSERT_NE(bar, nullptr);
+    Engine::Frames(1);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"Initialize", "Show_Banner_Top_Ads"}));
+    EXPECT_TRUE(handler->loadScene);
+    Engine::Frames(28);
+    arrivals->present = 500;
+    EXPECT_EQ(handler->progress, 0.0f) << "nothing loads in the first half second";
+    Engine::Frames(5);
+    EXPECT_FLOAT_EQ(handler->progress, SceneLoad::kArrivalShare * 0.5f);
+    EXPECT_FLOAT_EQ(bar->fillAmount(), handler->progress);
+    arrivals->present = 750;
+    Engine::Frames(2);  // the loader sees it at a frame's end, the bar in the next frame
+    EXPECT_FLOAT_EQ(handler->progress, SceneLoad::kArrivalShare * 0.75f);
+    EXPECT_EQ(SceneManager::activeSceneName(), "LoadingScene");
+    arrivals->released = true;
+    for (int i = 0; i < 10 && SceneManager::activeSceneName() == "LoadingScene"; ++i) Engine::Frames(1);
+    EXPECT_EQ(SceneManager::activeSceneName(), SceneNames::kMainMenu);
 }
 
 TEST_F(SceneFlowTest, TheLoadingLabelPulsesItsAlphaUpAndDownEachSecond) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backends/web/web_assets.h"
 #include "platform/backends/web/web_host.h"
 
 // clang-format off
@@ -207,6 +208,8 @@ std::unique_ptr<StoreBackend> WebPage::OpenStore() { return std::make_unique<Loc
 void WebPage::InstallDeviceServices() {
     Device::SetHost(MakePageHost());
     Device::SetVibrator(MakePageVibrator());
+    Device::SetPlayerFiles(MakePagePlayerFiles());
+    Resources::SetArrivals(MakePageArrivals());
 }
 
 }  // namespace gloop::web
