@@ -5,7 +5,7 @@ the background, the asset list, the web app manifest with the app icons, and the
 worker, whose cache is named by the build's content hash so a new build replaces it cleanly.
 
 Usage: python3 tools/package_web.py BUILD_APP_DIR OUT_DIR
-  BUILD_APP_DIR holds gloop.js, gloop.wasm, gloop.data and index.html (build-web/app).
+  BUILD_APP_DIR holds gloop.js, gloop.wasm and gloop.data (build-web/app).
 Deterministic: the same build gives the same site, byte for byte.
 """
 import hashlib
@@ -108,7 +108,8 @@ def main():
     if missing:
         raise SystemExit("boot_files.txt names files that are gone: %s" % ", ".join(missing))
 
-    copy(os.path.join(build, "index.html"), os.path.join(out, "index.html"))
+    # The page from the sources: the build copies it only when the program relinks.
+    copy(os.path.join(WEB, "index.html"), os.path.join(out, "index.html"))
     # The version: every byte the site serves, so any change makes a new service worker.
     site = hashlib.sha256()
     for name in ["index.html", "manifest.webmanifest"] + PROGRAM:
@@ -120,9 +121,9 @@ def main():
     with open(os.path.join(out, "assets.json"), "w") as f:
         json.dump(listing, f, separators=(",", ":"))
 
-    # The page's own icons; the launcher keeps the larger ones it takes when the app is installed.
+    # Every icon too: the browser reads the manifest's icons again offline.
     core = ["./", "index.html", "manifest.webmanifest", "assets.json"] + PROGRAM
-    core += ["icons/icon-48.png", "icons/icon-192.png"]
+    core += ["icons/icon-%d.png" % s for s in ICON_SIZES] + ["icons/icon-512-maskable.png"]
     with open(os.path.join(WEB, "sw.js")) as f:
         worker = f.read()
     worker = worker.replace("__GLOOP_VERSION__", version).replace("__GLOOP_CORE__", json.dumps(core))

@@ -9,8 +9,9 @@ const CORE = __GLOOP_CORE__;
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Past the HTTP cache: what goes in is this build's bytes, not an older copy.
-    await cache.addAll(CORE.map((url) => new Request(url, { cache: 'reload' })));
+    // Through the HTTP cache: the server marks every file no-cache with a validator, so this
+    // revalidates what the page just fetched (a 304) instead of downloading it twice.
+    await cache.addAll(CORE);
     const listing = await (await cache.match('assets.json')).json();
     const wanted = new Set(listing.files.map((f) => new URL(f.url, self.registration.scope).href));
     for (const name of await caches.keys()) {

@@ -88,8 +88,8 @@ async function main() {
     assert.equal(after.touched, false, 'no finger is left on the slime');
     assert.ok(after.maxOffset < kRest, `the slime springs back (max offset ${after.maxOffset})`);
 
-    // Hiding the page pauses game time at once, showing it resumes: the host loop's pause
-    // and resume, reached through the page's visibility event.
+    // Hiding the page stops its frame loop and game time at once, showing it resumes both:
+    // the host loop's pause and resume, reached through the page's visibility event.
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', { value: h, configurable: true });
       Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
@@ -98,7 +98,9 @@ async function main() {
     const gameTime = async () => (await page.evaluate(() => window.gloop.state())).time;
     await setHidden(true);
     const hiddenAt = await gameTime();
-    await frames(page, 10);
+    const drawnAt = await page.evaluate(() => window.gloop.framesDrawn());
+    await page.waitForTimeout(400);
+    assert.equal(await page.evaluate(() => window.gloop.framesDrawn()), drawnAt, 'a hidden page draws no frames');
     assert.equal(await gameTime(), hiddenAt, 'game time stands still while the page is hidden');
     await setHidden(false);
     await frames(page, 10);
