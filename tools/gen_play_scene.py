@@ -3,7 +3,8 @@
 controllers, the collection, the maker's three choice panels with their records, the sell
 window, the coin counter and the templates of items, coins, cups and choice cells.
 
-The maker's lists (textures, colours, gradients, items) come from the content manifest
+The cup, the new-slime entry and the choice cell are prefabs under assets/Prefabs/Play/, so
+the references inside them resolve within each copy. The maker's lists (textures, colours, gradients, items) come from the content manifest
 assets/Maker/Catalogue.json written by tools/gen_maker_content.py, so the scene always names
 pictures that exist. The effect sets that the slime presets refer to are copied from the
 SlimeLab scene, so "/EffectSets/..." paths mean the same in both.
@@ -17,6 +18,8 @@ import sys
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 ASSETS = os.path.join(ROOT, "assets")
 OUT = os.path.join(ASSETS, "Scenes", "CreateGameScene.json")
+PREFAB_DIR = os.path.join(ASSETS, "Prefabs", "Play")
+PREFABS = "Prefabs/Play/"  # the cup, the new-slime entry and the choice cell
 
 # Reference canvas: the phone the pictures are drawn for.
 CANVAS_W, CANVAS_H = 1080, 1920
@@ -147,13 +150,8 @@ def color_records(cat):
 
 def item_records(cat):
     folder = cat["items"]["folder"]
-    items, minis = [record(2, -1, "Play/NoItems")], []
-    for s in cat["items"]["sprites"]:
-        n = s["number"]
-        if 110 <= n <= 119:
-            minis.append(record(2, 100 - n, folder + s["sprite"]))  # mini items are -10..-19
-        else:
-            items.append(record(2, n, folder + s["sprite"]))
+    items = [record(2, -1, "Play/NoItems")] + [record(2, s["number"], folder + s["sprite"]) for s in cat["items"]["sprites"]]
+    minis = [record(2, s["number"], folder + s["sprite"]) for s in cat["items"]["miniItems"]]  # -10..-19
     return items, minis
 
 
@@ -176,7 +174,7 @@ def choice_page(path, name, records, per_line, cell):
     scroll = obj("Scroll", [rect((1040, PANEL_H - 230), (0.5, 1), (0.5, 1)), image(None, [1, 1, 1, 0.01]),
                             {"type": "ScrollView", "vertical": True, "horizontal": False, "content": grid_path}],
                  [grid], position=(0, -200, 0))
-    loader = {"type": "MakerCatalogue", "resourceSpritesPath": "", "cellTemplate": "/Canvas/Templates/ChoiceCell",
+    loader = {"type": "MakerCatalogue", "resourceSpritesPath": "", "cellTemplate": PREFABS + "ChoiceCell",
               "gridItems": grid_path, "info": records}
     return obj(name, [stretch(), loader], [scroll], active=False)
 
@@ -229,9 +227,11 @@ def maker_container(cat):
     progress = obj("ProgressBar", [rect((900, 64), (0.5, 0), (0.5, 0))], [
         obj("Back", [stretch(), image("UI/bar", [0.9, 0.84, 0.94, 1], raycast=False)]),
         obj("Fill", [stretch(), image("UI/bar", MINT, raycast=False, imageType="Filled", fillAmount=0)]),
-        obj("Hint", [rect((900, 80), (0.5, 1), (0.5, 0)), label("Knead the slime to mix it in!", 44),
-                     {"type": "AlphaTween", "from": 1, "to": 0.35, "duration": 0.9, "style": 2}],
-            position=(0, 90, 0), active=False),
+        obj("Hint", [rect((900, 80), (0.5, 1), (0.5, 0)), label("Knead the slime to mix it in!", 44)], [
+            obj("Finger", [rect((128, 128), (0.5, 1), (0.5, 0)), image("Play/Finger", raycast=False),
+                           {"type": "AlphaTween", "from": 1, "to": 0.35, "duration": 0.9, "style": 2}],
+                position=(0, 10, 0)),
+        ], position=(0, 90, 0), active=False),
     ], position=(0, 240, 0), active=False)
     play = text_button("BtnPlay", "Play!", (520, 170), (0, 220, 0), [send(GAME, "BtnPlay")], (0.5, 0), (0.5, 0),
                        MINT, 64, active=False)
@@ -271,7 +271,7 @@ def drawing_choice():
 
 def cup_template(cat):
     col = cat["collection"]
-    return obj("CupTemplate", [
+    return obj("Cup", [
         rect((300, 300), (0.5, 1), (0.5, 1)), image(col["cup"]), button(send("", "LoadSlime")),
         {"type": "FadeGroup", "alpha": 1},
         {"type": "AlphaTween", "from": 1, "to": 0.3, "duration": 0.6, "playOnStart": False},
@@ -288,22 +288,21 @@ def cup_template(cat):
         obj("Front", [stretch(), image(col["cupFront"], raycast=False)]),
         obj("SellButton", [rect((96, 96), (1, 1), (1, 1)), image(col["sellButton"]), button()],
             position=(-6, -6, 0)),
-    ], active=False)
+    ])
 
 
 def new_slime_template(cat):
     col = cat["collection"]
-    return obj("NewSlimeTemplate", [
+    return obj("NewSlime", [
         rect((300, 300), (0.5, 1), (0.5, 1)), image(col["newSlime"]), button(send("", "OnClick")),
         {"type": "BtnMakeNewSlime", "timeCheck": 1},
-    ], [obj("Caption", [rect((280, 60), (0.5, 0), (0.5, 1)), label("New slime", 36)], position=(0, -4, 0))],
-        active=False)
+    ], [obj("Caption", [rect((280, 60), (0.5, 0), (0.5, 1)), label("New slime", 36)], position=(0, -4, 0))])
 
 
 def choice_cell():
     return obj("ChoiceCell", [rect((150, 150), (0.5, 1), (0.5, 1)), image("UI/cell", WHITE),
                               button(send("", "OnClick")), {"type": "Mode4_Button"}],
-               [obj("Picture", [rect((128, 128)), image(None, raycast=False)])], active=False)
+               [obj("Picture", [rect((128, 128)), image(None, raycast=False)])])
 
 
 def sell_window(cat):
@@ -344,7 +343,6 @@ def canvas(cat):
                             {"type": "ToastMaker", "toastTemplate": "/Canvas/Templates/ToastTemplate",
                              "toastContainer": "/Canvas/Toasts"}], position=(0, 470, 0))
     templates = obj("Templates", [stretch()], [
-        cup_template(cat), new_slime_template(cat), choice_cell(),
         obj("ToastTemplate", [stretch(), image("UI/button", [0.32, 0.17, 0.45, 0.88], sliced=30, raycast=False),
                               {"type": "Toast", "fadeTime": 2.5}],
             [obj("Text", [stretch(), label("", 46, WHITE)])], active=False),
@@ -359,11 +357,13 @@ def controllers(cat, lists):
     plain = [c["rgba"] for c in cat["colors"]]
     grads = cat["gradients"]
     grad_folder = grads[0]["sprite"].rsplit("/", 1)[0] + "/" if grads else ""
+    # Item pictures by sprite index: 0..99 the item's number, 110..119 the mini items.
     names2d = [""] * 120
     for s in cat["items"]["sprites"]:
         names2d[s["number"]] = s["sprite"]
-    palette = [[1.0, 0.42, 0.62, 1], [1.0, 0.78, 0.3, 1], [0.45, 0.85, 1.0, 1], [0.62, 0.5, 1.0, 1],
-               [0.48, 0.92, 0.6, 1], [1.0, 0.95, 0.55, 1], [1.0, 0.6, 0.4, 1], [1, 1, 1, 1]]
+    for s in cat["items"]["miniItems"]:
+        names2d[100 - s["number"]] = s["sprite"]
+    palette = [c["rgba"] for c in cat["items"]["randomColors"]]
     return obj("Game", [
         {"type": "SlimeGame", "activeGameItem": "/Slime", "currentSlimeSound": "Sounds/squelchWet",
          "basicFOV": 60, "mode4FOV": 78, "baseTimeSpawnCoin": 5, "timeRandomCoin": 2, "timeDestroyCoin": 5,
@@ -383,7 +383,7 @@ def controllers(cat, lists):
          "S2_gradientsNames": [g["sprite"].rsplit("/", 1)[1] for g in grads],
          "S3_container": GLOBAL + "/S3_container", "tabs_items": lists["item_tabs"], "btnPlay": MAKER + "/BtnPlay",
          "countSpawnItems2d": 24, "toastMaker": "/Canvas/Toasts",
-         "userSlimeTemplate": "/Canvas/Templates/CupTemplate", "newSlimeTemplate": "/Canvas/Templates/NewSlimeTemplate",
+         "userSlimeTemplate": PREFABS + "Cup", "newSlimeTemplate": PREFABS + "NewSlime",
          "userSlimesParent": CUPS, "sellWindow": "/Canvas/SellWindow",
          "sellCostLabelUI": "/Canvas/SellWindow/Panel/SellCost", "maxUserSlimes": 12},
         {"type": "ChildObjectsController", "itemTemplate": "/WorldTemplates/ItemTemplate",
@@ -440,10 +440,18 @@ def scene():
     return {"objects": objects}
 
 
+def write_json(path, data):
+    with open(path, "w") as f:
+        f.write(json.dumps(data, indent=1, ensure_ascii=False) + "\n")
+
+
 def main():
-    text = json.dumps(scene(), indent=1, ensure_ascii=False) + "\n"
-    with open(OUT, "w") as f:
-        f.write(text)
+    cat = load_catalogue()
+    os.makedirs(PREFAB_DIR, exist_ok=True)
+    write_json(os.path.join(PREFAB_DIR, "Cup.json"), cup_template(cat))
+    write_json(os.path.join(PREFAB_DIR, "NewSlime.json"), new_slime_template(cat))
+    write_json(os.path.join(PREFAB_DIR, "ChoiceCell.json"), choice_cell())
+    write_json(OUT, scene())
     build = os.path.join(ASSETS, "Scenes", "BuildSettings.json")
     with open(build) as f:
         settings = json.load(f)

@@ -89,6 +89,7 @@ void ChildObjectsController::CreateObjects(int count) {
     StartRoutine(this, Steps({
                            [] { return Wait::EndOfFrame(); },
                            [this, count] {
+                               RefreshClothVertices();  // a preset may have been applied since
                                for (int i = 0; i < count; ++i)
                                    if (!CreatNewObject_2d()) break;  // the reason is logged once
                                return Wait::Done();
@@ -117,7 +118,11 @@ GameObject* ChildObjectsController::Spawn(const Ref<GameObject>& tmpl, const Ref
 
 GameObject* ChildObjectsController::CreatNewObject_2d() {
     MeshDeformer* deformer = MeshDeformer::Instance;
-    const int m = deformer ? std::min(deformer->vertexCount(), static_cast<int>(clothVertices.size())) : 0;
+    // A cloth that has just been switched on has no vertices until its first step; items
+    // asked for meanwhile still go on the deformer's vertices and follow the cloth from then.
+    const int cloth = static_cast<int>(clothVertices.size());
+    const int n = deformer ? deformer->vertexCount() : 0;
+    const int m = cloth > 0 ? std::min(n, cloth) : n;
     if (m <= 0) {
         Log::Warning("ChildObjectsController: the slime has no vertices to put items on");
         return nullptr;
@@ -187,6 +192,7 @@ void ChildObjectsController::GenerateCoin() {
     coins_.erase(std::remove_if(coins_.begin(), coins_.end(), [](const Ref<GameObject>& c) { return !c; }),
                  coins_.end());
     coins_.push_back(coin);
+    ++coinsSpawned;
     const float lifetime = PlayControllerLink::Instance ? PlayControllerLink::Instance->CoinLifetime() : 5.0f;
     Ref<GameObject> handle = coin;
     StartRoutine(this, Steps({
@@ -211,7 +217,7 @@ void ChildObjectsController::ClearItems() {
     for (Transform* child : parent->children()) Destroy(child->gameObject());
 }
 
-void ChildObjectsController::Update() {
+void ChildObjectsController::RefreshClothVertices() {
     // The cloth's vertex array, fetched once for every item and coin; assign keeps the
     // capacity, so a steady frame allocates nothing.
     const Cloth* cloth = Grid::Instance ? Grid::Instance->cloth.get() : nullptr;
@@ -219,9 +225,12 @@ void ChildObjectsController::Update() {
     else clothVertices.clear();
 }
 
+void ChildObjectsController::Update() { RefreshClothVertices(); }
+
 bool ChildObjectsController::DumpState(DumpWriter& out) const {
     out.Set("items", GetCountItems());
     out.Set("coins", GetCountCoins());
+    out.Set("coinsSpawned", coinsSpawned);
     out.Set("tempInt", tempInt);
     out.Set("selectedSprite", selectedSprite ? selectedSprite->name : std::string());
     return true;

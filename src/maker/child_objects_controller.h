@@ -37,6 +37,7 @@ public:
     std::vector<Vector3> clothVertices;  ///< the cloth's vertices, refreshed every frame step
     std::vector<Color> randomColors;     ///< palette of the mini items
     int tempInt = 0;                     ///< number in the name of the last item's picture
+    int coinsSpawned = 0;                ///< coins generated since the scene started
 
     /// isPPindex: index is an item number, true for -19..-10. Otherwise true when the last
     /// created item's picture was a mini item (110..119).
@@ -60,6 +61,9 @@ public:
     void ClearItems();
     /// Coins alive now.
     int GetCountCoins() const;
+    /// Copies the cloth's current vertices into clothVertices (every frame step, and before
+    /// a batch of items).
+    void RefreshClothVertices();
 
     void Awake() override;
     void Update() override;

@@ -11,7 +11,7 @@ namespace gloop {
 
 void MakerCatalogue::ReadFields(const Fields& f) {
     f.Get("resourceSpritesPath", resourceSpritesPath);
-    f.GetRef("cellTemplate", cellTemplate);
+    f.GetAsset("cellTemplate", cellTemplate);
     f.GetRef("gridItems", gridItems);
     const nlohmann::json& j = f.json();
     auto it = j.find("info");
@@ -56,7 +56,8 @@ void MakerCatalogue::Load() {
             Log::Warning("MakerCatalogue: no cell template on " + gameObject()->name);
             break;
         }
-        GameObject* cell = Instantiate(cellTemplate.get(), gt);
+        GameObject* cell = Instantiate(*cellTemplate, gt);
+        if (!cell) break;  // a damaged template has been reported
         cell->name = "Cell" + std::to_string(i);
     }
     int i = 0;

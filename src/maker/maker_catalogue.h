@@ -10,6 +10,7 @@
 
 #include "maker/maker_buttons.h"
 #include "platform/engine/object.h"
+#include "platform/engine/resources.h"
 
 namespace gloop {
 
@@ -27,8 +28,8 @@ class MakerCatalogue : public Behaviour {
 public:
     std::string resourceSpritesPath;  ///< folder prefix for nameSprite
     std::vector<MakerChoiceRecord> info;
-    Ref<GameObject> cellTemplate;  ///< carries a Mode4_Button and a "Picture" child with an Image
-    Ref<GameObject> gridItems;     ///< the grid whose children are the cells
+    std::shared_ptr<Prefab> cellTemplate;  ///< carries a Mode4_Button and a "Picture" child with an Image
+    Ref<GameObject> gridItems;             ///< the grid whose children are the cells
 
     /// Fits the cells to the records (missing ones are made, extra ones hidden), writes every
     /// record into its cell "Cell<i>" and lays the grid out.

@@ -93,8 +93,8 @@ void SlimeMaker::ReadFields(const Fields& f) {
     f.Get("countSpawnItems2d", countSpawnItems2d);
     f.GetRef("toastMaker", toastMaker);
     f.Get("savedToastText", savedToastText);
-    f.GetRef("userSlimeTemplate", userSlimeTemplate);
-    f.GetRef("newSlimeTemplate", newSlimeTemplate);
+    f.GetAsset("userSlimeTemplate", userSlimeTemplate);
+    f.GetAsset("newSlimeTemplate", newSlimeTemplate);
     f.GetRef("userSlimesParent", userSlimesParent);
     f.GetRef("sellWindow", sellWindow);
     f.GetRef("sellCostLabelUI", sellCostLabelUI);
@@ -398,8 +398,7 @@ void SlimeMaker::LoadUserSlimes() {
         return;
     }
     for (Transform* child : parent->transform()->children()) Destroy(child->gameObject());
-    if (GameObject* tmpl = newSlimeTemplate.get()) {
-        GameObject* entry = Instantiate(tmpl, parent->transform());
+    if (GameObject* entry = newSlimeTemplate ? Instantiate(*newSlimeTemplate, parent->transform()) : nullptr) {
         entry->name = "NewSlime";
         entry->transform()->localPosition = Vector3{};
         entry->transform()->localRotation = Quaternion::identity();
@@ -424,12 +423,11 @@ void SlimeMaker::LoadUserSlimes() {
 
 void SlimeMaker::AddSlimeInSelect(int _texture, int _color, int _items, int _settings, int _indexPP) {
     GameObject* parent = userSlimesParent.get();
-    GameObject* tmpl = userSlimeTemplate.get();
-    if (!parent || !tmpl) {
+    GameObject* go = parent && userSlimeTemplate ? Instantiate(*userSlimeTemplate, parent->transform()) : nullptr;
+    if (!go) {
         Log::Warning("SlimeMaker: no cup template or parent for the collection");
         return;
     }
-    GameObject* go = Instantiate(tmpl, parent->transform());
     go->name = "UserSlime_" + std::to_string(_indexPP);
     go->SetActive(true);
     UserSlime* cup = go->GetComponent<UserSlime>();

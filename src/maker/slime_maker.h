@@ -10,6 +10,7 @@
 #include "maker/color_gradient.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/texture.h"
 
 namespace gloop {
@@ -89,9 +90,9 @@ public:
     std::string savedToastText = "Saved to your collection";
 
     // --- collection ---
-    Ref<GameObject> userSlimeTemplate;  ///< the cup of one saved slime (carries a UserSlime)
-    Ref<GameObject> newSlimeTemplate;   ///< the entry that starts a new slime
-    Ref<GameObject> userSlimesParent;   ///< parent of the cups, with a grid
+    std::shared_ptr<Prefab> userSlimeTemplate;  ///< the cup of one saved slime (carries a UserSlime)
+    std::shared_ptr<Prefab> newSlimeTemplate;   ///< the entry that starts a new slime
+    Ref<GameObject> userSlimesParent;           ///< parent of the cups, with a grid
     Ref<GameObject> sellWindow;
     Ref<Label> sellCostLabelUI;
     Ref<UserSlime> sellingNowSlime;
