@@ -276,7 +276,7 @@ def cup_template(cat):
         {"type": "FadeGroup", "alpha": 1},
         {"type": "AlphaTween", "from": 1, "to": 0.3, "duration": 0.6, "playOnStart": False},
         {"type": "UserSlime", "spriteUI": "Slime", "gradientSpriteUI": "Gradient",
-         "itemsUI": ["Items/Item0", "Items/Item1", "Items/Item2"], "btnSell": "SellButton"},
+         "itemsUI": ["Items/Item0", "Items/Item1", "Items/Item2"], "btnSell": "SellButton", "tweenSell": "Cup"},
     ], [
         obj("Slime", [rect((196, 196)), image(None, raycast=False)]),
         obj("Gradient", [rect((196, 196)), image(None, raycast=False)], active=False),
@@ -295,7 +295,7 @@ def new_slime_template(cat):
     col = cat["collection"]
     return obj("NewSlime", [
         rect((300, 300), (0.5, 1), (0.5, 1)), image(col["newSlime"]), button(send("", "OnClick")),
-        {"type": "BtnMakeNewSlime", "timeCheck": 1},
+        {"type": "BtnMakeNewSlime", "timeCheck": 1, "parentSprite": "NewSlime"},
     ], [obj("Caption", [rect((280, 60), (0.5, 0), (0.5, 1)), label("New slime", 36)], position=(0, -4, 0))])
 
 

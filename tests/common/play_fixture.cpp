@@ -62,10 +62,11 @@ void PlayTest::TouchAt(Vector2 pixels, int finger, TouchPhase phase) {
     Engine::Frame(in);
 }
 
-void PlayTest::Knead(int frames, int fingers) {
+std::vector<InputFrame> PlayTest::KneadFrames(int frames, int fingers) {
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    std::vector<InputFrame> out(static_cast<size_t>(frames));
     for (int f = 0; f < frames; ++f, ++kneadFrame_) {
-        InputFrame in;
+        InputFrame& in = out[f];
         for (int k = 0; k < fingers; ++k) {
             Touch t;
             t.fingerId = k;
@@ -73,14 +74,22 @@ void PlayTest::Knead(int frames, int fingers) {
             const float a = 0.12f * kneadFrame_ + 1.7f * k;
             const float cx = 0.5f + 0.05f * std::cos(2.1f * k), cy = 0.5f + 0.04f * std::sin(2.1f * k);
             t.position = {(cx + 0.03f * std::cos(a)) * w, (cy + 0.02f * std::sin(a)) * h};
-            t.phase = f == 0 ? TouchPhase::Began : TouchPhase::Moved;
+            t.phase = f == 0 && !kneading_ ? TouchPhase::Began : TouchPhase::Moved;
             in.touches.push_back(t);
         }
-        Engine::Frame(in);
     }
+    kneading_ = frames > 0 || kneading_;
+    return out;
 }
 
-void PlayTest::Release() { Engine::Frame(InputFrame{}); }
+void PlayTest::Knead(int frames, int fingers) {
+    for (const InputFrame& in : KneadFrames(frames, fingers)) Engine::Frame(in);
+}
+
+void PlayTest::Release() {
+    kneading_ = false;
+    Engine::Frame(InputFrame{});
+}
 
 void PlayTest::Choose(int buttonType, int num, int settingsNum, bool keepEffects) {
     GameObject* go = GameObject::Create("Choice");

@@ -32,6 +32,8 @@ protected:
     /// Frames with these fingers held on the slime, at normalised screen points that move a
     /// little each frame (a knead). Fingers go down in the first frame.
     void Knead(int frames, int fingers = 2);
+    /// The input frames of a knead, to play later (outside an allocation count).
+    std::vector<InputFrame> KneadFrames(int frames, int fingers = 2);
     /// One frame with a finger down at a screen point in pixels.
     void TouchAt(Vector2 pixels, int finger = 0, TouchPhase phase = TouchPhase::Began);
     /// One frame with every finger lifted.
@@ -52,8 +54,8 @@ protected:
 
 private:
     void TakeInstances();
-    std::vector<int> down_;
     int kneadFrame_ = 0;
+    bool kneading_ = false;  // fingers are down from an earlier knead
 };
 
 }  // namespace gloop::test
