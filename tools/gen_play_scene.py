@@ -213,11 +213,11 @@ def maker_container(cat):
     colors_panel, color_tabs = panel(
         "ColorPanel", GLOBAL + "/ColorPanel", "Pick a colour",
         [("ColorsTab0", "Colours", "ColorsPage0", plain), ("ColorsTab1", "Gradients", "ColorsPage1", grads)],
-        1, 6, 170)
+        1, 6, 172)
     s1, texture_tabs = panel(
         "S1_container", GLOBAL + "/S1_container", "Pick a slime",
         [("TexturesTab0", "Classic", "TexturesPage0", tex[:7]), ("TexturesTab1", "Sparkle", "TexturesPage1", tex[7:])],
-        0, 4, 250)
+        0, 4, 240)
     s3, item_tabs = panel(
         "S3_container", GLOBAL + "/S3_container", "Add decorations",
         [("ItemsTab0", "Items", "ItemsPage0", items), ("ItemsTab1", "Sprinkles", "ItemsPage1", minis)],
@@ -300,9 +300,9 @@ def new_slime_template(cat):
 
 
 def choice_cell():
-    return obj("ChoiceCell", [rect((150, 150), (0.5, 1), (0.5, 1)), image("UI/cell", WHITE),
+    return obj("ChoiceCell", [rect((164, 164), (0.5, 1), (0.5, 1)), image("UI/cell", WHITE),
                               button(send("", "OnClick")), {"type": "Mode4_Button"}],
-               [obj("Picture", [rect((128, 128)), image(None, raycast=False)])])
+               [obj("Picture", [rect((144, 144)), image(None, raycast=False)])])
 
 
 def sell_window(cat):
@@ -343,12 +343,15 @@ def canvas(cat):
                             {"type": "ToastMaker", "toastTemplate": "/Canvas/Templates/ToastTemplate",
                              "toastContainer": "/Canvas/Toasts"}], position=(0, 470, 0))
     templates = obj("Templates", [stretch()], [
-        obj("ToastTemplate", [stretch(), image("UI/button", [0.32, 0.17, 0.45, 0.88], sliced=30, raycast=False),
-                              {"type": "Toast", "fadeTime": 2.5}],
-            [obj("Text", [stretch(), label("", 46, WHITE)])], active=False),
+        # The background fades with the text: both run over the toast's fade time.
+        obj("ToastTemplate", [stretch(), {"type": "Toast", "fadeTime": 2.5}], [
+            obj("Back", [stretch(), image("UI/button", [0.32, 0.17, 0.45, 0.88], sliced=30, raycast=False),
+                         {"type": "AlphaTween", "from": 0.88, "to": 0, "duration": 2.5}]),
+            obj("Text", [stretch(), label("", 46, WHITE)]),
+        ], active=False),
     ])
     root = obj("Canvas", [{"type": "UiCanvas", "referenceResolution": [CANVAS_W, CANVAS_H], "matchWidthOrHeight": 0}],
-               [select, game, coins, sell_window(cat), toasts, templates])
+               [select, game, coins, toasts, sell_window(cat), templates])
     return root, lists
 
 
@@ -425,8 +428,10 @@ def scene():
     cat = load_catalogue()
     root, lists = canvas(cat)
     objects = [
+        # Looking down, a little toward the screen's bottom, so that the slime sits above the
+        # maker's panels and the play screen keeps room below it.
         obj("Main Camera", [{"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.97, 0.94, 0.99, 1]}],
-            position=(0, 12, 0), rotation=(90, 0, 0), tag="MainCamera"),
+            position=(0, 12, -1.2), rotation=(90, 0, 0), tag="MainCamera"),
         obj("Light", [{"type": "Light", "intensity": 1.0}], position=(0, 10, -4), rotation=(60, 0, 0)),
         obj("Frame3D", rotation=(90, 0, 0)),
         effect_sets(),
