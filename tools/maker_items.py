@@ -14,14 +14,14 @@ S = 128  # item sprite side
 M = 64   # mini item side
 
 
-def sticker(cv, sdf, bbox, base, ow=4.0, bevel=12.0, spec=0.5, outline=None, top=None, bottom=None,
+def sticker(cv, sdf, bbox, base, ow=4.0, bevel=12.0, glint=0.5, outline=None, top=None, bottom=None,
             shine=26.0, flat=0.0):
     """Outline ring first, then the shaded fill over it."""
     oc = outline if outline is not None else P.darker(base)
     x0, y0, x1, y1 = bbox
     if ow > 0:
         cv.paint(P.sd_offset(sdf, ow), oc, (x0 - ow, y0 - ow, x1 + ow, y1 + ow))
-    cv.paint(sdf, P.puffy(sdf, base, bevel, spec, shine, top=top, bottom=bottom, y0=y0, y1=y1, flat=flat), bbox)
+    cv.paint(sdf, P.puffy(sdf, base, bevel, glint, shine, top=top, bottom=bottom, y0=y0, y1=y1, flat=flat), bbox)
 
 
 def flat(cv, sdf, bbox, col, alpha=1.0):
@@ -90,7 +90,7 @@ def item_bead(cv):
     outer = P.sd_circle(64, 64, 46)
     hole = P.sd_circle(64, 64, 12)
     sdf = P.sd_sub(outer, hole)
-    sticker(cv, sdf, (14, 14, 114, 114), P.hexc("#57b4ff"), ow=4.5, bevel=22, spec=0.7,
+    sticker(cv, sdf, (14, 14, 114, 114), P.hexc("#57b4ff"), ow=4.5, bevel=22, glint=0.7,
             top=P.hexc("#7fd0ff"), bottom=P.hexc("#3b82f0"))
     # the hole's inner wall, darker towards the top where the light cannot reach
     cv.paint(P.sd_sub(P.sd_circle(64, 64, 16), hole), lambda x, y, d: P.mix3(P.hexc("#1f4fa8"), P.hexc("#4a9be8"),
@@ -102,7 +102,7 @@ def item_bead(cv):
 
 def fruit_slice(cv, peel, pith, flesh, flesh_in, seg=10):
     cx, cy = 64, 64
-    sticker(cv, P.sd_circle(cx, cy, 52), (10, 10, 118, 118), peel, ow=4.5, bevel=8, spec=0.35)
+    sticker(cv, P.sd_circle(cx, cy, 52), (10, 10, 118, 118), peel, ow=4.5, bevel=8, glint=0.35)
     flat(cv, P.sd_circle(cx, cy, 45), (0, 0, 128, 128), pith)
     for k in range(seg):
         a = 2 * math.pi * k / seg - math.pi / 2
@@ -134,7 +134,7 @@ def item_lemon(cv):
 
 def item_kiwi(cv):
     cx, cy = 64, 64
-    sticker(cv, P.sd_ellipse(cx, cy, 53, 47), (10, 16, 118, 112), P.hexc("#9c7a45"), ow=4, bevel=6, spec=0.2)
+    sticker(cv, P.sd_ellipse(cx, cy, 53, 47), (10, 16, 118, 112), P.hexc("#9c7a45"), ow=4, bevel=6, glint=0.2)
     flesh = P.sd_ellipse(cx, cy, 47, 41.5)
 
     def fc(x, y, d):
@@ -176,7 +176,7 @@ def item_strawberry(cv):
     # a cross-section: red rim, paler flesh, a white core with veins fanning from the top
     cx = 64
     body = sd_berry(cx, 18, 50, 100)
-    sticker(cv, body, (8, 14, 120, 122), P.hexc("#ff3b5c"), ow=4.5, bevel=8, spec=0.35,
+    sticker(cv, body, (8, 14, 120, 122), P.hexc("#ff3b5c"), ow=4.5, bevel=8, glint=0.35,
             top=P.hexc("#ff5470"), bottom=P.hexc("#e8213f"))
     inner = P.sd_offset(body, -7)
 
@@ -206,7 +206,7 @@ def item_watermelon(cv):
     cx, cy = 64, 34
     rind = P.sd_intersect(P.sd_circle(cx, cy, 56), P.sd_box(cx, cy + 40, 70, 40))
     rind = P.sd_offset(P.sd_offset(rind, 3), -3)
-    sticker(cv, rind, (4, 30, 124, 94), P.hexc("#3cb64b"), ow=4.5, bevel=6, spec=0.3,
+    sticker(cv, rind, (4, 30, 124, 94), P.hexc("#3cb64b"), ow=4.5, bevel=6, glint=0.3,
             outline=P.hexc("#1d6b2a"))
     white = P.sd_intersect(P.sd_circle(cx, cy, 48), P.sd_box(cx, cy + 40, 70, 39))
     flat(cv, white, (10, 30, 118, 86), P.hexc("#effbe1"))
@@ -318,7 +318,7 @@ def item_sprinkles(cv):
         sd = P.sd_segment(x - dx, y - dy, x + dx, y + dy, 6.5)
         base = P.hexc(hx)
         oc = P.darker(base, 0.55) if hx != "#ffffff" else P.hexc("#a0a0c0")
-        sticker(cv, sd, (x - 20, y - 20, x + 20, y + 20), base, ow=3, bevel=6, outline=oc, spec=0.6)
+        sticker(cv, sd, (x - 20, y - 20, x + 20, y + 20), base, ow=3, bevel=6, outline=oc, glint=0.6)
         shine(cv, x - dx * 0.4 - 2, y - dy * 0.4 - 2, 5, 1.8, ang=a, alpha=0.75)
 
 
@@ -405,7 +405,7 @@ def item_lollipop(cv):
 def item_cherry(cv):
     for x, y in ((40, 88), (86, 92)):
         b = P.sd_circle(x, y, 24)
-        sticker(cv, b, (x - 26, y - 26, x + 26, y + 26), P.hexc("#ff3350"), ow=4.5, bevel=14, spec=0.6,
+        sticker(cv, b, (x - 26, y - 26, x + 26, y + 26), P.hexc("#ff3350"), ow=4.5, bevel=14, glint=0.6,
                 top=P.hexc("#ff5a6e"), bottom=P.hexc("#d81b3c"))
         shine(cv, x - 9, y - 10, 7, 3.5, ang=-0.7, alpha=0.85)
     stem1 = P.bezier((42, 66), (46, 40), (66, 18), steps=10)
@@ -460,7 +460,7 @@ def item_cloud(cv):
 def item_donut(cv):
     cx, cy = 64, 66
     dough = P.sd_sub(P.sd_ellipse(cx, cy, 54, 48), P.sd_ellipse(cx, cy - 2, 15, 12))
-    sticker(cv, dough, (8, 16, 120, 116), P.hexc("#e9ad6e"), ow=4.5, bevel=16, spec=0.3, outline=P.hexc("#8a5426"))
+    sticker(cv, dough, (8, 16, 120, 116), P.hexc("#e9ad6e"), ow=4.5, bevel=16, glint=0.3, outline=P.hexc("#8a5426"))
 
     def icing_r(a):
         return 46 + 4 * math.sin(a * 7) + 2.5 * math.sin(a * 11 + 1)
@@ -576,7 +576,7 @@ def item_cupcake(cv):
         c = P.hexc(hx)
         cv.paint(sd, P.puffy(sd, c, 2, 0.5, 16), (x - 8, y - 8, x + 8, y + 8))
     ch = P.sd_circle(cx + 4, 10, 8)
-    sticker(cv, ch, (cx - 6, 0, cx + 14, 20), P.hexc("#ff3350"), ow=3, bevel=5, outline=P.hexc("#8a1028"), spec=0.7)
+    sticker(cv, ch, (cx - 6, 0, cx + 14, 20), P.hexc("#ff3350"), ow=3, bevel=5, outline=P.hexc("#8a1028"), glint=0.7)
     shine(cv, 50, 26, 8, 3, ang=-0.5, alpha=0.8)
 
 
@@ -607,8 +607,8 @@ def job_item(arg):
 MINI_OUT = (0.66, 0.66, 0.72)
 
 
-def mini(cv, sdf, bbox, bevel=5.0, ow=2.2, spec=0.7):
-    sticker(cv, sdf, bbox, (1, 1, 1), ow=ow, bevel=bevel, spec=spec, outline=MINI_OUT,
+def mini(cv, sdf, bbox, bevel=5.0, ow=2.2, glint=0.7):
+    sticker(cv, sdf, bbox, (1, 1, 1), ow=ow, bevel=bevel, glint=glint, outline=MINI_OUT,
             top=(1, 1, 1), bottom=(0.86, 0.86, 0.9), shine=20)
 
 
@@ -680,7 +680,7 @@ def mini_square(cv):
 
 def mini_dot(cv):
     sd = P.sd_circle(32, 32, 20)
-    mini(cv, sd, (10, 10, 54, 54), bevel=5, spec=0.4)
+    mini(cv, sd, (10, 10, 54, 54), bevel=5, glint=0.4)
     flat(cv, P.sd_sub(P.sd_circle(32, 32, 15), P.sd_circle(32, 32, 13.8)), (14, 14, 50, 50), (0.82, 0.82, 0.88), 0.8)
 
 

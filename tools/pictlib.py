@@ -486,10 +486,10 @@ _hn = math.sqrt(_hx * _hx + _hy * _hy + _hz * _hz)
 HALF = (_hx / _hn, _hy / _hn, _hz / _hn)
 
 
-def puffy(sdf, base, bevel=10.0, spec=0.55, shine=26.0, top=None, bottom=None, y0=0.0, y1=1.0,
+def puffy(sdf, base, bevel=10.0, glint=0.55, shine=26.0, top=None, bottom=None, y0=0.0, y1=1.0,
           flat=0.0):
     """A colour function for Canvas.paint: the shape looks like a soft pillow lit from the
-    top left, with a specular glint on its bevel. top/bottom (colours) and y0..y1 give a
+    top left, with a bright glint on its bevel. top/bottom (colours) and y0..y1 give a
     vertical tone ramp over the shape instead of the single base colour."""
     def col(x, y, d):
         e = 0.75
@@ -513,7 +513,7 @@ def puffy(sdf, base, bevel=10.0, spec=0.55, shine=26.0, top=None, bottom=None, y
             k = (shade - 1.0) * 1.4
             r, g, b = lighter(c, clamp(k))
         hs = max(0.0, nx * HALF[0] + ny * HALF[1] + nz * HALF[2])
-        s = spec * hs ** shine
+        s = glint * hs ** shine
         return (r + (1 - r) * s, g + (1 - g) * s, b + (1 - b) * s)
     return col
 
@@ -749,11 +749,6 @@ def bezier(p0, p1, p2, p3=None, steps=16):
 def arc(cx, cy, rx, ry, a0, a1, steps=24):
     return [(cx + rx * math.cos(a0 + (a1 - a0) * k / steps), cy + ry * math.sin(a0 + (a1 - a0) * k / steps))
             for k in range(steps + 1)]
-
-
-def path_sdf(pts):
-    """Signed distance to a closed polyline (for smooth outlines built from curves)."""
-    return sd_polygon(pts)
 
 
 def bbox_of(pts, pad=0.0):

@@ -220,6 +220,13 @@ bool ExternalInterfaceHandler::DumpState(DumpWriter& out) const {
     return true;
 }
 
+void ExternalInterfaceHandler::DumpFields(DumpWriter& out) const {
+    out.Set("variant", dynamic_cast<const HostInterfaceHandler*>(this) ? "host" : "stand-alone");
+    out.Set("mPrevRequestedType", RequestKindName(mePrevRequestedType));
+    out.Set("mPrevRequestedData", mPrevRequestedData);
+    out.Set("mstrScreenshotPath", mstrScreenshotPath);
+}
+
 // --- host variant ---------------------------------------------------------------------------
 
 bool HostInterfaceHandler::Dispatch(eEXTERNAL_REQ_TYPE eRequestType, const std::string& strData,
