@@ -388,7 +388,7 @@ def controllers(cat, lists):
          "countSpawnItems2d": 24, "toastMaker": "/Canvas/Toasts",
          "userSlimeTemplate": PREFABS + "Cup", "newSlimeTemplate": PREFABS + "NewSlime",
          "userSlimesParent": CUPS, "sellWindow": "/Canvas/SellWindow",
-         "sellCostLabelUI": "/Canvas/SellWindow/Panel/SellCost", "maxUserSlimes": 12},
+         "sellCostLabelUI": "/Canvas/SellWindow/Panel/SellCost", "maxUserSlimes": 12, "sellSound": "Sounds/sell"},
         {"type": "ChildObjectsController", "itemTemplate": "/WorldTemplates/ItemTemplate",
          "parent2dItems": "/Slime/Items", "resourceSpritesPath_sprites2d": cat["items"]["folder"],
          "spritesNames2d": names2d, "coinTemplate": "/WorldTemplates/CoinTemplate", "coinsParent": "/Slime/Coins",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/sound_player.h"
 #include "deform/mesh_deformer.h"
 #include "deform/slime_settings.h"
 #include "economy/rewarded_video_controller.h"
@@ -99,6 +100,7 @@ void SlimeMaker::ReadFields(const Fields& f) {
     f.GetRef("sellWindow", sellWindow);
     f.GetRef("sellCostLabelUI", sellCostLabelUI);
     f.Get("maxUserSlimes", maxUserSlimes);
+    f.GetAsset("sellSound", sellSound);
 }
 
 void SlimeMaker::SetProgress(float value) {
@@ -467,6 +469,7 @@ void SlimeMaker::BtnSell_Yes() {
     }
     SellSlime(cup->currentIndexPP);
     cup->SlimeWasSell();
+    if (sellSound && SoundPlayer::Instance) SoundPlayer::Instance->PlaySound(sellSound);
     if (RewardedVideoController::Instance) RewardedVideoController::Instance->AddCurrency(sellingNowCost, -1);
     else Log::Warning("SlimeMaker: no wallet in the scene; the sale pays nothing");
     SetActive(sellWindow, false);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maker/color_gradient.h"
+#include "platform/engine/audio.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/resources.h"
@@ -98,6 +99,8 @@ public:
     Ref<UserSlime> sellingNowSlime;
     int sellingNowCost = 0;
     int maxUserSlimes = 12;
+    /// Played when a sale is confirmed (ours; optional).
+    std::shared_ptr<AudioClip> sellSound;
 
     float progress() const { return progress_; }
     /// Clamps to 0..1 and moves the bar with it.

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/sound_player.h"
 #include "common/play_fixture.h"
 #include "core/slime_select.h"
 #include "economy/rewarded_video_controller.h"
@@ -105,6 +106,9 @@ TEST_F(CollectionTest, SellingPaysExactlyOneHundredAndWritesTheWalletAtOnce) {
     EXPECT_FALSE(maker->sellWindow->activeSelf());
     EXPECT_FALSE(maker->sellingNowSlime);
     EXPECT_EQ(Key(0, Field::IsExist), 0);
+    const auto& played = SoundPlayer::Instance->oneShotsPlayed();
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), "sell");
 }
 
 TEST_F(CollectionTest, CancelledSaleChangesNothingAndAConfirmWithoutACupPaysNothing) {
