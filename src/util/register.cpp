@@ -2,6 +2,7 @@
 
 #include "platform/engine/scene.h"
 #include "util/scene_components.h"
+#include "util/select_lizun.h"
 #include "util/ui_components.h"
 
 namespace gloop {
@@ -10,6 +11,7 @@ void RegisterUtilComponents() {
     RegisterComponent<OffsetScroller>("OffsetScroller");
     RegisterComponent<FreezeRotation>("FreezeRotation");
     RegisterComponent<FrameCounter>("FrameCounter");
+    RegisterComponent<SelectLizun>("SelectLizun");
     RegisterUiUtilComponents();
 }
 
