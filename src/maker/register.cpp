@@ -2,7 +2,6 @@
 
 #include "maker/child_objects_controller.h"
 #include "maker/maker_buttons.h"
-#include "maker/maker_catalogue.h"
 #include "maker/optim_pref_make.h"
 #include "maker/slime_maker.h"
 #include "maker/user_slime.h"
@@ -19,7 +18,6 @@ void RegisterMakerComponents() {
     RegisterComponent<Mode4_Button>("Mode4_Button");
     RegisterComponent<BtnMakeNewSlime>("BtnMakeNewSlime");
     RegisterComponent<UserSlime>("UserSlime");
-    RegisterComponent<MakerCatalogue>("MakerCatalogue");
     RegisterComponent<OptimPref_Make>("OptimPref_Make");
 }
 

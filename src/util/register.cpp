@@ -1,6 +1,7 @@
 #include "util/register.h"
 
 #include "platform/engine/scene.h"
+#include "util/open_popup.h"
 #include "util/scene_components.h"
 #include "util/select_lizun.h"
 #include "util/ui_components.h"
@@ -12,6 +13,7 @@ void RegisterUtilComponents() {
     RegisterComponent<FreezeRotation>("FreezeRotation");
     RegisterComponent<FrameCounter>("FrameCounter");
     RegisterComponent<SelectLizun>("SelectLizun");
+    RegisterComponent<OpenPopup>("OpenPopup");
     RegisterUiUtilComponents();
 }
 
