@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/material.h"
+#include "platform/engine/pictures.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/store.h"
@@ -464,6 +465,8 @@ int RunHeadless(const RunOptions& options) {
     config.seed = options.seed;
     if (!options.store.empty()) config.store = MakeFileStoreBackend(options.store);
     Engine::Init(std::move(config));
+    // The game's screenshots go where the window build puts them; the frame is a plain picture.
+    Pictures::SetSaver(Pictures::MakeFolderSaver(Pictures::DefaultFolder(), Application::persistentDataPath()));
     RegisterAllComponents();
     if (!SceneManager::LoadSceneNow(options.scene)) {
         std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", options.scene.c_str(),

@@ -8,17 +8,21 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/runner.h"
 #include "platform/backends/al/al_audio.h"
 #include "platform/backends/gl/gl_renderer.h"
 #include "platform/backends/web/web_host.h"
 #include "platform/backends/web/web_page.h"
+#include "platform/backends/web/web_pictures.h"
 #include "platform/engine/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/pictures.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/store.h"
+#include "platform/engine/texture.h"
 #include "platform/ui/ui_draw.h"
 
 // clang-format off
@@ -53,6 +57,20 @@ void Draw() {
     game->renderer.DrawFrame(game->page.width(), game->page.height(), &game->ui);
     game->renderMs += emscripten_get_now() - start;
 }
+
+// The drawing mode's screenshots: the frame drawn again and read before the browser shows it.
+struct PageScreenReader : ScreenReader {
+    bool ReadScreen(Texture2D& out) override {
+        Draw();
+        std::vector<uint8_t> rgba;
+        const int w = game->page.width(), h = game->page.height();
+        if (!game->renderer.ReadPixels(w, h, rgba)) return false;
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        out = Texture2D(w, h);
+        std::memcpy(out.data(), rgba.data(), rgba.size());
+        return true;
+    }
+};
 
 void Frame() {
     if (game->page.Resize()) Engine::SetScreenSize(game->page.width(), game->page.height());
@@ -124,6 +142,8 @@ int main(int argc, char** argv) {
     // The page's host object answers the host bridge; the page's vibration drives the pulses.
     Device::SetHost(web::MakePageHost());
     Device::SetVibrator(web::MakePageVibrator());
+    Pictures::SetSaver(web::MakePagePictureSaver());
+    Pictures::SetScreenReader(std::make_unique<PageScreenReader>());
     RegisterAllComponents();
     if (!game->renderer.Init()) {
         gloop_failed("the renderer could not start");

@@ -13,6 +13,7 @@
 #include "platform/backends/sdl/sdl_window.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/pictures.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/store.h"
 #include "platform/engine/texture.h"
@@ -50,6 +51,22 @@ struct WindowHost : RunHost {
         for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window is opaque
         return WritePng(file, w, h, rgba);
     }
+};
+
+// The game's own screenshots (the drawing mode's camera button) read the frame the same way.
+struct WindowScreenReader : ScreenReader {
+    explicit WindowScreenReader(WindowHost& h) : host(h) {}
+    bool ReadScreen(Texture2D& out) override {
+        host.Draw();
+        std::vector<uint8_t> rgba;
+        const int w = host.window->drawableWidth(), h = host.window->drawableHeight();
+        if (!host.renderer->ReadPixels(w, h, rgba)) return false;
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        out = Texture2D(w, h);
+        std::memcpy(out.data(), rgba.data(), rgba.size());
+        return true;
+    }
+    WindowHost& host;
 };
 
 std::string CaptureName() {
@@ -109,6 +126,11 @@ int RunWindow(const RunOptions& options) {
         return 2;
     }
 
+    const std::string pictures = Pictures::DefaultFolder();
+    Pictures::SetSaver(Pictures::MakeFolderSaver(pictures.empty() ? sdl::UserDataFolder() : pictures,
+                                                 Application::persistentDataPath()));
+    Pictures::SetScreenReader(std::make_unique<WindowScreenReader>(host));
+
     TouchTracker touches;
     int code = 0;
     int extraFrames = options.frames;
@@ -162,6 +184,7 @@ int RunWindow(const RunOptions& options) {
     }
 
     code = FinishRun(options, host, code);
+    Pictures::SetScreenReader(nullptr);  // it draws through this loop's renderer
     Engine::SetRenderHook(nullptr);
     Store::Save();
     audio.Close();

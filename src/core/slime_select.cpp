@@ -1,5 +1,7 @@
 #include "core/slime_select.h"
 
+#include <cmath>
+
 #include "core/slime_game.h"
 #include "deform/slime_settings.h"
 #include "economy/optimization_parms.h"
@@ -70,6 +72,10 @@ void SlimeSelect::ReadFields(const Fields& f) {
 }
 
 void SlimeSelect::Start() {
+    if (Camera* cam = Camera::main()) {
+        cameraPosition_ = cam->transform()->position();
+        cameraKept_ = true;
+    }
     if (Store::GetInt(kLastSelectKey, 1) == 3) OpenSelectContainer_Mode3();
     else ShowSelect_04();
 }
@@ -84,6 +90,7 @@ void SlimeSelect::LoadGame(int _mode, int _itemIndex, int _settingsNum, int _ite
     if (SlimeGame::Instance) SlimeGame::Instance->mode = _mode;
     Store::SetInt(SlimeGame::kModeKey, _mode);
     Show(btnDrawUI, false);
+    RestoreCamera();
     if (Camera* cam = Camera::main()) cam->backgroundColor = Color::white();
     GameObject* slime = Slime();
     if (_mode == 1 || _mode == 10) {
@@ -159,6 +166,7 @@ void SlimeSelect::LoadGame_Mode4(int _texture, int _color, int _items, int _sett
 
 void SlimeSelect::LoadGame_Mode3(bool isMixingGame) {
     LoadGame(3, -1, 0, -1);
+    FitCameraToCanvas();
     Show(mode3_simpleColors, !isMixingGame);
     Show(btnDrawUI, !isMixingGame);
     Show(mode3_mixingGame, isMixingGame);
@@ -188,6 +196,33 @@ void SlimeSelect::BtnDrawing() {
     Show(select_3, true);
     if (tab) tab->TabSetActive(true);
     if (PainterGame::Instance) PainterGame::Instance->gameObject()->SendMessage("SetCanDraw", 2);
+}
+
+void SlimeSelect::RestoreCamera() {
+    Camera* cam = Camera::main();
+    if (!cam || !cameraKept_) return;
+    cam->transform()->SetPosition(cameraPosition_);
+}
+
+void SlimeSelect::FitCameraToCanvas() {
+    Camera* cam = Camera::main();
+    GameObject* slime = Slime();
+    auto* r = slime ? slime->GetComponent<SkinnedMeshRenderer>() : nullptr;
+    if (!cam || !r || !r->sharedMesh) return;
+    const Transform* st = slime->transform();
+    const Bounds& b = r->sharedMesh->bounds;
+    const Vector3 centre = st->TransformPoint(b.center);
+    Transform* ct = cam->transform();
+    const Vector3 forward = ct->forward(), up = ct->up();
+    const float distance = Vector3::Dot(centre - ct->position(), forward);
+    if (!(distance > 0)) return;  // the canvas is not in front of the camera
+    // Half the canvas's extent along the screen's vertical, from its three scaled axes.
+    const float halfHeight = std::fabs(Vector3::Dot(st->TransformVector({b.extents.x, 0, 0}), up)) +
+                             std::fabs(Vector3::Dot(st->TransformVector({0, b.extents.y, 0}), up)) +
+                             std::fabs(Vector3::Dot(st->TransformVector({0, 0, b.extents.z}), up));
+    if (!(halfHeight > 0)) return;
+    ct->SetPosition(centre - forward * distance);
+    cam->fieldOfView = 2.0f * std::atan(halfHeight / distance) * kRad2Deg;
 }
 
 void SlimeSelect::CenterSlime() {
@@ -299,6 +334,7 @@ void SlimeSelect::MarkScreenTab(const Ref<GameObject>& screen) {
 }
 
 void SlimeSelect::OpenMaker() {
+    RestoreCamera();
     CloseSelects();
     Show(makerContainer, true);
     for (const auto& o : offObjectsInMaker) Show(o, false);

@@ -102,6 +102,14 @@ private:
     GameObject* Slime() const;
     /// Puts the tab of `screen` on and the others off.
     void MarkScreenTab(const Ref<GameObject>& screen);
+    /// The painter maps the whole screen onto the canvas, so in the drawing mode the camera
+    /// looks straight at the canvas and frames its height exactly (its width follows from the
+    /// aspect-ratio scale); every other screen gets the camera's own placement back.
+    void FitCameraToCanvas();
+    void RestoreCamera();
+
+    bool cameraKept_ = false;
+    Vector3 cameraPosition_;
 };
 
 }  // namespace gloop
