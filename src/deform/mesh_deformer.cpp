@@ -30,7 +30,9 @@ Matrix4 MeshToFrame(const Transform* self, const GameObject* frame) {
     return frame->transform()->worldToLocalMatrix() * self->localToWorldMatrix();
 }
 
-float RoundToTenth(float v) { return static_cast<float>(RoundToInt(v * 10.0f)) / 10.0f; }
+// Halves to even, in double: the float product rounds first, so 0.35f (0.3499999940) would
+// become 3.5 and then 0.4, and 10.9499998f would become 11.
+float RoundToTenth(double v) { return static_cast<float>(std::nearbyint(v * 10.0) / 10.0); }
 
 }  // namespace
 

@@ -207,7 +207,7 @@ void SetScreenSize(int width, int height) {
     World().app.screenWidth = width;
     World().app.screenHeight = height;
 }
-float fixedFrameTime() { return World().fixedFrameTime; }
+double fixedFrameTime() { return World().fixedFrameTime; }
 void SetPaused(bool paused) { World().paused = paused; }
 
 namespace {
@@ -232,12 +232,14 @@ void ForEachObject(FunctionRef<void(GameObject&)> fn) {
 void Frame(const InputFrame& input, float dt) {
     auto& w = World();
     auto& clock = w.clock;
-    float raw = w.fixedFrameTime > 0 ? w.fixedFrameTime : dt;
+    double raw = w.fixedFrameTime > 0 ? w.fixedFrameTime : static_cast<double>(dt);
     if (!(raw >= 0)) raw = 0;  // also catches NaN from a broken backend clock
-    clock.unscaledDeltaTime = std::min(raw, Time::kMaximumDeltaTime);
-    clock.deltaTime = w.paused ? 0.0f : clock.unscaledDeltaTime * clock.timeScale;
-    clock.time += clock.deltaTime;
-    clock.unscaledTime += clock.unscaledDeltaTime;
+    const double unscaled = std::min(raw, static_cast<double>(Time::kMaximumDeltaTime));
+    const double scaled = w.paused ? 0.0 : unscaled * static_cast<double>(clock.timeScale);
+    clock.unscaledDeltaTime = static_cast<float>(unscaled);
+    clock.deltaTime = static_cast<float>(scaled);
+    clock.time = clock.gameRun.Advance(clock.time, scaled);
+    clock.unscaledTime = clock.realRun.Advance(clock.unscaledTime, unscaled);
     ++clock.frameCount;
 
     Input::SetFrame(input);
