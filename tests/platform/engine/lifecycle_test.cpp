@@ -211,6 +211,38 @@ TEST_F(LifecycleTest, ClocksStayExactOverWholeSecondsAndHours) {
     EXPECT_EQ(Time::unscaledTime(), 36000.0);
 }
 
+// DestroyImmediate inside the frame step frees its target only: objects destroyed earlier
+// in the frame live to its end, as promised, and the frame loop skips nobody.
+TEST_F(LifecycleTest, DestroyImmediateInAFrameFreesOnlyItsTarget) {
+    GameObject* x = GameObject::Create("x");
+    x->AddComponent<Probe>("x");
+    GameObject* d = GameObject::Create("d");
+    GameObject* go = GameObject::Create("probes");
+    auto* a = go->AddComponent<Probe>("a");
+    auto* b = go->AddComponent<Probe>("b");
+    go->AddComponent<Probe>("c");
+    auto* cc = go->AddComponent<Probe>("cc");
+    Engine::Frames(1);
+    Ref<GameObject> dRef = d;
+    Ref<Probe> ccRef = cc;
+    bool dLivedOn = false;
+    a->onUpdate = [&] { Destroy(d); };
+    b->onUpdate = [&] {
+        DestroyImmediate(x);
+        DestroyImmediate(cc);  // a component later in the list: gone before its turn
+        dLivedOn = static_cast<bool>(dRef) && !dRef->alive();
+    };
+    gCalls.clear();
+    Engine::Frames(1);
+    EXPECT_TRUE(dLivedOn) << "an object destroyed earlier in the frame was freed mid-frame";
+    EXPECT_FALSE(dRef);
+    EXPECT_FALSE(ccRef);
+    const std::vector<std::string> expected = {"x.Update",     "a.Update",     "b.Update",     "x.OnDisable",
+                                               "x.OnDestroy",  "cc.OnDisable", "cc.OnDestroy", "c.Update",
+                                               "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"};
+    EXPECT_EQ(gCalls, expected);
+}
+
 TEST_F(LifecycleTest, FrameTimeIsCappedAndScaled) {
     EngineConfig config;
     config.fixedFrameTime = 0;  // backend-measured frame times
