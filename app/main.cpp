@@ -13,11 +13,12 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = gloop::ParseRunOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr,
-                     "gloop: %s\nusage: gloop [--headless] --scene NAME [--script FILE] [--dump FILE] "
-                     "[--frames N] [--seed N] [--store FILE] [--screen WxH] [--screenshot FILE]\n",
-                     error.c_str());
+        std::fprintf(stderr, "gloop: %s\n%s", error.c_str(), gloop::UsageText());
         return 2;
+    }
+    if (options->help) {
+        std::fputs(gloop::UsageText(), stdout);
+        return 0;
     }
     if (options->headless) return gloop::RunHeadless(*options);
 #ifdef GLOOP_HAS_WINDOW

@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
         game->audio.SetSuspended(hidden);
     };
     Engine::SetRenderHook(Draw);
-    if (!SceneManager::LoadSceneNow(options->scene)) {
-        std::string why = "scene '" + options->scene + "' not found";
+    if (!SceneManager::LoadSceneNow(options->scene, &error)) {
+        std::string why = "scene '" + options->scene + "' could not be loaded: " + error;
         Log::Error(why);
         gloop_failed(why.c_str());
         return 2;

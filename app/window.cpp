@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -62,6 +63,15 @@ std::string CaptureName() {
 }  // namespace
 
 int RunWindow(const RunOptions& options) {
+    // Without a display SDL may still "open" a window on some fallback driver and run
+    // invisibly; say what is wrong instead. SDL_VIDEODRIVER picks a driver on purpose.
+    auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr,
+                     "gloop: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): use --headless, or 'make "
+                     "serve' and open the page in a browser\n");
+        return 1;
+    }
     sdl::SdlWindow window;
     std::string error;
     if (!window.Open("Gloop", options.screenWidth, options.screenHeight, error)) {
@@ -96,17 +106,14 @@ int RunWindow(const RunOptions& options) {
     host.renderer = &renderer;
     Engine::SetRenderHook([&host] { host.Draw(); });
 
-    if (!SceneManager::LoadSceneNow(options.scene)) {
-        std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", options.scene.c_str(),
-                     options.assets.c_str());
+    if (!SceneManager::LoadSceneNow(options.scene, &error)) {
         renderer.Shutdown();
-        return 2;
+        return ReportSceneNotLoaded(options, error);
     }
     ScriptPlayer player;
     if (scripted && !player.Load(options.script, error)) {
-        std::fprintf(stderr, "gloop: %s\n", error.c_str());
         renderer.Shutdown();
-        return 2;
+        return ReportScriptNotLoaded(player, error);
     }
 
     TouchTracker touches;
