@@ -81,6 +81,23 @@ void MeshDeformer::ReadFields(const Fields& f) {
     }
 }
 
+bool MeshDeformer::HasMesh() const {
+    const size_t n = displacedVertices.size();
+    return n > 0 && originalVertices.size() == n && local_originalVertices.size() == n &&
+           vertexVelocities.size() == n && fingerDelta.size() == n && isVertexUnderFinger.size() == n &&
+           fingerId.size() == n && ring1Start_.size() == n + 1 && ring2Start_.size() == n + 1;
+}
+
+bool MeshDeformer::ReadyOrWarn() {
+    if (HasMesh()) return true;
+    if (!warnedNoMesh_) {
+        Log::Warning("MeshDeformer: no mesh was built on " + gameObject()->path() +
+                     " (no slime preset applied, or a damaged preset); the deformer does nothing");
+        warnedNoMesh_ = true;
+    }
+    return false;
+}
+
 void MeshDeformer::Init() {
     if (!smr) smr = GetComponent<SkinnedMeshRenderer>();
     deformingMesh = smr ? smr->sharedMesh : nullptr;
@@ -101,6 +118,7 @@ void MeshDeformer::Init() {
     fingerId.assign(n, -1);
     blocksDirty_ = true;
     BuildRingTables();
+    warnedNoMesh_ = false;  // a later failed rebuild says so again
 }
 
 void MeshDeformer::SetNeighbors(std::vector<VertexNeighbors> ring1, std::vector<VertexNeighbors> ring2) {
@@ -161,7 +179,7 @@ void MeshDeformer::SetSettings(const SlimeSetting& p) {
 void MeshDeformer::AddDeformingForce(Vector3 point, int finger) {
     // A disabled deformer (between a rebuild and activation) must not collect captures it
     // would never integrate or clear.
-    if (!isActiveAndEnabled()) return;
+    if (!isActiveAndEnabled() || !ReadyOrWarn()) return;
     const Transform* self = transform();
     const Vector3 p = self ? self->InverseTransformPoint(point) : point;
     frameDt_ = Time::deltaTime();
@@ -320,6 +338,7 @@ bool MeshDeformer::FingerTouching(int finger) const {
 }
 
 void MeshDeformer::Update() {
+    if (!ReadyOrWarn()) return;
     blocksDirty_ = true;
     AdditionalSettings* a = adds.get();
     if (a && a->isFingerUpForce) FingerUpUpdate();
@@ -360,6 +379,7 @@ void MeshDeformer::FixFingerId() {
 // Late step
 
 void MeshDeformer::LateUpdate() {
+    if (!ReadyOrWarn()) return;
     const float dt = Time::deltaTime();
     factors_.kd = 1.0f - damping * dt;
     factors_.ks = dt / uniformScale;
@@ -395,7 +415,7 @@ void MeshDeformer::LateUpdate() {
             }
         }
     }
-    IntegrateRange(0, nb, true, factors_);
+    IntegrateRange(0, nb, nb > 0, factors_);
     IntegrateRange(nb, n, false, factors_);
     blocksDirty_ = true;
 

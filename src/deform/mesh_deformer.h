@@ -85,6 +85,9 @@ public:
     void UpdateVertex(int i);
     /// True when at least one vertex is under a finger this frame.
     bool MeshTouched() const;
+    /// True once Init has built every per-vertex array for a mesh with vertices. Until then
+    /// (no preset applied, a damaged preset record) the deformer does nothing.
+    bool HasMesh() const;
 
     // Effects, run from the frame step when an effect set is current.
     void FingerUpUpdate();
@@ -137,6 +140,9 @@ private:
     }
 
     void PrepareBlocks();
+    /// HasMesh, warning once per deformer while it is false.
+    bool ReadyOrWarn();
+    bool warnedNoMesh_ = false;
 
     StepFactors factors_;
     // Planar contacts skip whole blocks of vertices that the contact's finger does not hold

@@ -182,7 +182,7 @@ struct Loader<Texture2D> {
         const std::string file = path + ".png";
         if (!Resources::ReadBytes(file, bytes)) return nullptr;
         auto tex = std::make_shared<Texture2D>();
-        if (!tex->LoadImage(bytes)) return WarnDamaged(file, "not a readable PNG");
+        if (!tex->LoadImage(bytes)) return WarnDamaged(file, "not a readable PNG (" + tex->lastLoadError() + ")");
         tex->name = BaseName(path);
         return tex;
     }
