@@ -388,6 +388,9 @@ bool ScriptPlayer::done() const { return framesLeft_ == 0 && next_ >= steps_.siz
 bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& error) {
     const std::string key = step.begin().key();
     const json& arg = step.begin().value();
+    auto output = [&](const json& name) {
+        return outputPath ? outputPath(name.get<std::string>()) : name.get<std::string>();
+    };
     // CheckStep has vouched for every type and range read below.
     if (key == "touch") {
         const int id = arg.contains("id") ? arg["id"].get<int>() : 0;
@@ -439,9 +442,9 @@ bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& er
         }
         SceneManager::LoadScene(name);
     } else if (key == "dump") {
-        if (!WriteDump(arg.get<std::string>(), error)) return false;
+        if (!WriteDump(output(arg), error)) return false;
     } else if (key == "screenshot") {
-        if (!host.Screenshot(arg.get<std::string>())) {
+        if (!host.Screenshot(output(arg))) {
             error = "screenshot could not be written to " + arg.get<std::string>();
             return false;
         }
@@ -452,7 +455,7 @@ bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& er
             error = "saveTexture: no texture on " + arg["object"].dump();
             return false;
         }
-        if (!SavePng(*tex, arg["file"].get<std::string>())) {
+        if (!SavePng(*tex, output(arg["file"]))) {
             error = "saveTexture: cannot write " + arg["file"].get<std::string>();
             return false;
         }

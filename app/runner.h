@@ -73,6 +73,9 @@ public:
     bool NextFrame(RunHost& host, InputFrame& input, std::string& error);
     /// False when the last NextFrame ran out of steps instead of playing one.
     bool producedFrame() const { return producedFrame_; }
+    /// Where the file a dump, screenshot or saveTexture step names is written; unset, the
+    /// name as it is. A harness playing untrusted scripts keeps every write in one folder.
+    std::function<std::string(const std::string&)> outputPath;
 
 private:
     bool RunImmediate(const nlohmann::json& step, RunHost& host, std::string& error);

@@ -9,6 +9,7 @@
 #include "deform/additional_settings.h"
 #include "deform/slime_settings.h"
 #include "platform/engine/input.h"
+#include "platform/engine/json_text.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/render.h"
@@ -70,7 +71,7 @@ void MeshDeformer::ReadFields(const Fields& f) {
     f.Get("neighbors", rings);
     if (!rings.empty()) {
         auto text = Resources::Load<TextAsset>(rings);
-        auto data = text ? nlohmann::json::parse(text->text, nullptr, false) : nlohmann::json();
+        auto data = text ? ParseJsonText(text->text) : nlohmann::json();
         if (!text || data.is_discarded() || !data.is_object()) {
             Log::Warning("MeshDeformer: neighbour rings not found or damaged: " + rings);
         } else {
