@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test bench clean
+.PHONY: all deps configure build test unit-test bench clean fuzz drills
 
 all: build
 
@@ -16,8 +16,33 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# Every test: unit and scenario tests (with the short drills), the window under Xvfb and the
+# page in headless Chromium; one line per stage, the details in build/logs/.
+test:
+	@tools/stage.sh "packages" -- tools/install_deps.sh native window web browser
+	@tools/stage.sh "configure" -- cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@tools/stage.sh "build" -- cmake --build $(BUILD) -j $(JOBS)
+	@tools/stage.sh "unit and scenario tests" --summary 'tests passed' -- \
+	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@tools/stage.sh "window test" --summary 'passed' -- $(MAKE) --no-print-directory window-test
+	@tools/stage.sh "browser test" --summary 'passed' -- $(MAKE) --no-print-directory browser-test
+
+# The unit and scenario tests alone.
+unit-test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# libFuzzer on every reader of outside input, FUZZ_SECONDS each (clang, ASan, UBSan).
+FUZZ_SECONDS ?= 180
+fuzz:
+	@tools/install_deps.sh fuzz
+	@tools/run_fuzz.sh $(FUZZ_SECONDS)
+
+# The full drills: 1,000 kills of a process writing the store, a million frames of random
+# ten-finger input on every game scene.
+drills: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gloop_kill_drill gloop_soak_drill > /dev/null
+	@$(BUILD)/tests/drills/gloop_kill_drill --kills 1000
+	@$(BUILD)/tests/drills/gloop_soak_drill --frames 1000000
 
 BENCHES = deform lattice paint
 bench: configure

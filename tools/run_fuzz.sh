@@ -16,11 +16,14 @@ if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is not installed (tools/install_deps.sh fuzz installs it)" >&2
   exit 2
 fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DGLOOP_FUZZ=ON -DGLOOP_SANITIZE=ON -DGLOOP_TESTS=OFF -DGLOOP_BENCH=OFF >"$build.log" 2>&1 ||
-  { tail -20 "$build.log"; exit 1; }
-cmake --build "$build" -j "$jobs" $(printf -- '--target gloop_fuzz_%s ' "${targets[@]}") >>"$build.log" 2>&1 ||
-  { grep -E "error" "$build.log" | head -20; exit 1; }
+# FUZZ_SKIP_BUILD=1 runs what is built (several runs of this script side by side).
+if [ -z "${FUZZ_SKIP_BUILD:-}" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DGLOOP_FUZZ=ON -DGLOOP_SANITIZE=ON -DGLOOP_TESTS=OFF -DGLOOP_BENCH=OFF >"$build.log" 2>&1 ||
+    { tail -20 "$build.log"; exit 1; }
+  cmake --build "$build" -j "$jobs" $(printf -- '--target gloop_fuzz_%s ' "${targets[@]}") >>"$build.log" 2>&1 ||
+    { grep -E "error" "$build.log" | head -20; exit 1; }
+fi
 
 # Seeds: the shipped files each reader meets, plus a few store texts (none ship).
 seed() {
