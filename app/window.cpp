@@ -85,7 +85,7 @@ int RunWindow(const RunOptions& options) {
     config.screenHeight = window.drawableHeight();
     config.seed = options.seed;
     // A script plays the same frames as headless; a person gets the measured frame time.
-    config.fixedFrameTime = scripted ? 1.0f / 60.0f : 0.0f;
+    config.fixedFrameTime = scripted ? 1.0 / 60.0 : 0.0;
     config.persistentDataPath = sdl::UserDataFolder();
     config.store =
         MakeFileStoreBackend(options.store.empty() ? config.persistentDataPath + "/store.json" : options.store);
