@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test unit-test bench clean fuzz drills
+.PHONY: all deps configure build test unit-test sanitize-test bench clean fuzz drills
 
 all: build
 
@@ -30,6 +30,16 @@ test:
 # The unit and scenario tests alone.
 unit-test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The unit and scenario tests built once more with ASan and UBSan (stopping at the first
+# finding) and warnings as errors, in build-san/.
+SAN_BUILD ?= build-san
+sanitize-test: deps
+	@tools/stage.sh "sanitized configure" -- cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DGLOOP_SANITIZE=ON -DGLOOP_WERROR=ON -DGLOOP_BENCH=OFF
+	@tools/stage.sh "sanitized build" -- cmake --build $(SAN_BUILD) -j $(JOBS)
+	@tools/stage.sh "sanitized tests" --summary 'tests passed' -- \
+	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 # libFuzzer on every reader of outside input, FUZZ_SECONDS each (clang, ASan, UBSan).
 FUZZ_SECONDS ?= 180
