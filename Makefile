@@ -45,7 +45,7 @@ sanitize-test: deps
 FUZZ_SECONDS ?= 180
 fuzz:
 	@tools/install_deps.sh fuzz
-	@tools/run_fuzz.sh $(FUZZ_SECONDS)
+	@JOBS=$(JOBS) tools/run_fuzz.sh $(FUZZ_SECONDS)
 
 # The full drills: 1,000 kills of a process writing the store, a million frames of random
 # ten-finger input on every game scene.
