@@ -434,6 +434,9 @@ void Open(std::unique_ptr<StoreBackend> backend) {
     Log::Warning("Store is damaged (" + what + "); " +
                  (parsed.unusable ? "starting from defaults" : "dropped those entries, kept the rest") +
                  " (kept the old data as " + aside + ")");
+    // With the original safe aside, the clean store replaces it at the next flush, so the
+    // next start neither warns again nor makes another copy.
+    MarkDirty();
 }
 
 int GetInt(const std::string& key, int def) { return Get<int>(key, def); }

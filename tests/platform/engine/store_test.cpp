@@ -195,8 +195,7 @@ TEST_F(StoreTest, OneBadEntryCostsThatEntryNotTheStore) {
             if (e.path().filename().string().find("damaged") != std::string::npos && ReadText(e.path()) == text)
                 ++copies;
         EXPECT_EQ(copies, 1);
-        // Written back clean: the next start has nothing to complain about.
-        Store::SetInt("lockitem_4", 1);
+        // Written back clean at the next flush: the next start has nothing to complain about.
         Store::Save();
         Log::Clear();
         Reopen();
@@ -258,10 +257,15 @@ TEST_F(StoreTest, AsideCopyMustBeWholeBeforeTheOriginalIsReplaced) {
 
 TEST_F(StoreTest, TwoDamagedStoresInOneSecondKeepTwoCopies) {
     const std::string first = "{\"ints\": {\"shopcurrency\": 1", second = "{\"ints\": {\"shopcurrency\": 2";
-    std::ofstream(path_) << first;
-    Reopen();
-    std::ofstream(path_) << second;
-    Reopen();
+    // Two starts in the same second, each finding a damaged store (the first one never got
+    // to write): both copies stay.
+    std::string names[2];
+    for (int i = 0; i < 2; ++i) {
+        auto backend = MakeFileStoreBackend(path_);
+        names[i] = backend->KeepAside(i == 0 ? first : second);
+        ASSERT_FALSE(names[i].empty());
+    }
+    EXPECT_NE(names[0], names[1]);
     std::vector<std::string> copies;
     for (auto& e : fs::directory_iterator(dir_))
         if (e.path().filename().string().find("damaged") != std::string::npos) copies.push_back(ReadText(e.path()));
