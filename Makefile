@@ -1,6 +1,8 @@
 # The two commands: `make play` runs the game, `make test` builds and passes the tests.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# WERROR=ON turns warnings into errors (CI does).
+WERROR ?= OFF
 
 .PHONY: all deps configure build test unit-test sanitize-test bench clean fuzz drills
 
@@ -10,8 +12,10 @@ all: build
 deps:
 	@tools/install_deps.sh native window
 
+# compile_commands.json is linked at the root for editors and clang tools.
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOOP_WERROR=$(WERROR) > /dev/null
+	@ln -sfn $(BUILD)/compile_commands.json compile_commands.json
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -20,7 +24,8 @@ build: configure
 # page in headless Chromium; one line per stage, the details in build/logs/.
 test:
 	@tools/stage.sh "packages" -- tools/install_deps.sh native window web browser
-	@tools/stage.sh "configure" -- cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@tools/stage.sh "configure" -- cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOOP_WERROR=$(WERROR)
+	@ln -sfn $(BUILD)/compile_commands.json compile_commands.json
 	@tools/stage.sh "build" -- cmake --build $(BUILD) -j $(JOBS)
 	@tools/stage.sh "unit and scenario tests" --summary 'tests passed' -- \
 	  ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -54,7 +59,7 @@ drills: configure
 	@$(BUILD)/tests/drills/gloop_kill_drill --kills 1000
 	@$(BUILD)/tests/drills/gloop_soak_drill --frames 1000000
 
-BENCHES = deform lattice paint
+BENCHES = deform lattice paint maker
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(addprefix --target gloop_bench_,$(BENCHES))
 	@for b in $(BENCHES); do $(BUILD)/bench/$$b/gloop_bench_$$b --benchmark_min_time=0.2 || exit 1; done
@@ -95,6 +100,7 @@ browser-test: web
 	@tools/install_deps.sh browser
 	@cd tests/browser && npm ci --no-audit --no-fund --silent
 	@node tests/browser/slime_test.mjs dist/web
+	@node tests/browser/shop_test.mjs dist/web
 
 window-test: configure
 	@tools/install_deps.sh window

@@ -126,34 +126,33 @@ bool ParsePhase(const std::string& s, TouchPhase& phase) {
     return true;
 }
 
+// The script is the event layer of a scripted run: it makes the same finger records as the
+// touch tracker, with the ids the script names.
 void SetTouch(InputFrame& in, int id, TouchPhase phase, Vector2 pos) {
-    for (Touch& t : in.touches)
-        if (t.fingerId == id) {
-            t.deltaPosition = pos - t.position;
-            t.position = pos;
-            t.phase = phase;
+    for (Finger& f : in.fingers)
+        if (f.id == id) {
+            f.position = pos;
+            f.phase = phase;
             return;
         }
-    Touch t;
-    t.fingerId = id;
-    t.position = pos;
-    t.phase = phase;
-    in.touches.push_back(t);
+    Finger f;
+    f.id = id;
+    f.position = f.lastPosition = pos;
+    f.phase = phase;
+    in.fingers.push_back(f);
 }
 
-// After a frame has used the input: began/moved become stationary, ended touches go,
+// After a frame has used the input: began/moved become stationary, lifted fingers go,
 // pointer edges clear, a pressed key is released.
 void AgeInput(InputFrame& in) {
-    in.touches.erase(
-        std::remove_if(in.touches.begin(), in.touches.end(),
-                       [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
-        in.touches.end());
-    for (Touch& t : in.touches) {
-        t.phase = TouchPhase::Stationary;
-        t.deltaPosition = {};
+    in.fingers.erase(std::remove_if(in.fingers.begin(), in.fingers.end(), [](const Finger& f) { return !f.down(); }),
+                     in.fingers.end());
+    for (Finger& f : in.fingers) {
+        f.phase = TouchPhase::Stationary;
+        f.lastPosition = f.position;
     }
-    if (in.pointerUp) in.pointerHeld = false;
-    in.pointerDown = in.pointerUp = false;
+    if (in.pointer.up) in.pointer.held = false;
+    in.pointer.down = in.pointer.up = false;
     in.keysDown.clear();
 }
 
@@ -399,10 +398,10 @@ bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& er
         SetTouch(held_, id, phase, ToPixels(arg["x"].get<float>(), arg["y"].get<float>()));
     } else if (key == "pointer") {
         const std::string phase = arg["phase"].get<std::string>();
-        held_.pointerPosition = ToPixels(arg["x"].get<float>(), arg["y"].get<float>());
-        held_.pointerDown = phase == "down";
-        held_.pointerUp = phase == "up";
-        held_.pointerHeld = phase != "up";
+        held_.pointer.position = ToPixels(arg["x"].get<float>(), arg["y"].get<float>());
+        held_.pointer.down = phase == "down";
+        held_.pointer.up = phase == "up";
+        held_.pointer.held = phase != "up";
     } else if (key == "key") {
         held_.keysDown.push_back(KeyCode::Escape);
     } else if (key == "message") {
@@ -523,15 +522,42 @@ bool ScriptPlayer::NextFrame(RunHost& host, InputFrame& input, std::string& erro
         }
     } else if (active_.is_object() && active_.contains("tapAt")) {
         Vector2 at{active_["tapAt"][0].get<float>(), active_["tapAt"][1].get<float>()};
-        held_.pointerPosition = at;
-        held_.pointerDown = activeFrame_ == 0;
-        held_.pointerHeld = activeFrame_ == 0;
-        held_.pointerUp = activeFrame_ == 1;
+        held_.pointer.position = at;
+        held_.pointer.down = activeFrame_ == 0;
+        held_.pointer.held = activeFrame_ == 0;
+        held_.pointer.up = activeFrame_ == 1;
     }
     ++activeFrame_;
     input = held_;
     AgeInput(held_);
     return true;
+}
+
+// ---- run inputs --------------------------------------------------------------------------
+
+bool RunInputs::Start(const RunOptions& options, bool live, std::string& error) {
+    scripted_ = !options.script.empty();
+    live_ = live;
+    framesLeft_ = options.frames;
+    counted_ = options.frames > 0;
+    return !scripted_ || player_.Load(options.script, error);
+}
+
+RunInputs::Next RunInputs::Choose(RunHost& host, InputFrame& input, std::string& error) {
+    if (scripted_) {
+        if (!player_.done()) {
+            if (!player_.NextFrame(host, input, error)) return Next::Fail;
+            if (player_.producedFrame()) return Next::Play;
+            // It ended with steps that take no frame: the extra frames follow at once.
+        }
+        if (framesLeft_-- <= 0) return Next::Stop;
+        player_.NextFrame(host, input, error);  // out of steps: only the held input
+        return Next::Play;
+    }
+    if (live_ && !counted_) return Next::Play;
+    if (framesLeft_-- <= 0) return Next::Stop;
+    if (!live_) input = InputFrame{};
+    return Next::Play;
 }
 
 // ---- dump --------------------------------------------------------------------------------
@@ -607,12 +633,15 @@ int FinishRun(const RunOptions& options, RunHost& host, int code) {
     return code;
 }
 
-int ReportSceneNotLoaded(const RunOptions& options, const std::string& why) {
-    std::fprintf(stderr, "gloop: scene '%s' could not be loaded from %s/Scenes: %s\n", options.scene.c_str(),
-                 options.assets.c_str(), why.c_str());
+std::string SceneNotLoadedText(const RunOptions& options, const std::string& why) {
+    std::string text = "scene '" + options.scene + "' could not be loaded from " + options.assets + "/Scenes: " + why;
     if (!options.assetsSearched.empty() && !std::filesystem::is_directory(options.assets + "/Scenes"))
-        std::fprintf(stderr, "gloop: no assets folder found (looked in %s); give one with --assets DIR\n",
-                     options.assetsSearched.c_str());
+        text += "\nno assets folder found (looked in " + options.assetsSearched + "); give one with --assets DIR";
+    return text;
+}
+
+int ReportSceneNotLoaded(const RunOptions& options, const std::string& why) {
+    std::fprintf(stderr, "gloop: %s\n", SceneNotLoadedText(options, why).c_str());
     return 2;
 }
 
@@ -647,23 +676,18 @@ int RunHeadless(const RunOptions& options) {
     std::string error;
     if (!SceneManager::LoadSceneNow(options.scene, &error)) return ReportSceneNotLoaded(options, error);
     HeadlessHost host;
-    ScriptPlayer player;
-    if (!options.script.empty() && !player.Load(options.script, error)) return ReportScriptNotLoaded(player, error);
+    RunInputs inputs;
+    if (!inputs.Start(options, false, error)) return ReportScriptNotLoaded(inputs.player(), error);
     InputFrame input;
     int code = 0;
-    if (!options.script.empty()) {
-        while (!player.done()) {
-            if (!player.NextFrame(host, input, error)) {
-                std::fprintf(stderr, "gloop: script %s\n", error.c_str());
-                code = 3;
-                break;
-            }
-            if (!player.producedFrame()) break;  // it ended with steps that take no frame
-            Engine::Frame(input);
+    while (true) {
+        const RunInputs::Next next = inputs.Choose(host, input, error);
+        if (next == RunInputs::Next::Stop) break;
+        if (next == RunInputs::Next::Fail) {
+            std::fprintf(stderr, "gloop: script %s\n", error.c_str());
+            code = 3;
+            break;
         }
-    }
-    for (int i = 0; i < options.frames && code == 0; ++i) {
-        player.NextFrame(host, input, error);
         Engine::Frame(input);
     }
     code = FinishRun(options, host, code);

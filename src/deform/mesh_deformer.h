@@ -88,6 +88,9 @@ public:
     /// True once Init has built every per-vertex array for a mesh with vertices. Until then
     /// (no preset applied, a damaged preset record) the deformer does nothing.
     bool HasMesh() const;
+    /// How fast the slime moves now: mean speed of the vertices that are neither held nor
+    /// pinned, mesh units per second (0 without any). Read after the late step.
+    float MeanFreeSpeed() const;
 
     // Effects, run from the frame step when an effect set is current.
     void FingerUpUpdate();
@@ -115,7 +118,7 @@ public:
     void Update() override;
     void LateUpdate() override;
     void OnDestroy() override;
-    /// Before the touch driver, which sets the flags this step clears.
+    /// Before the touch driver in engine frame step 4: it sets the flags this step clears.
     int ExecutionOrder() const override { return -100; }
     void ReadFields(const Fields& f) override;
     bool DumpState(DumpWriter& out) const override;

@@ -24,7 +24,7 @@ namespace {
 
 using namespace gloop;
 
-struct Finger {
+struct SoakFinger {
     bool down = false;
     Vector2 at;
 };
@@ -94,7 +94,7 @@ SceneResult Soak(const std::string& scene, int frames, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> unit(0, 1), step(-12, 12);
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    Finger fingers[10];
+    SoakFinger fingers[10];
     InputFrame in;
     // Scratch buffers grow to the most fingers and contacts they meet, which random input
     // takes a while to reach; a leak keeps growing through the second half as well.
@@ -103,12 +103,12 @@ SceneResult Soak(const std::string& scene, int frames, unsigned seed) {
     const int startBalance = 0;
     auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; ++f) {
-        in.touches.clear();
-        in.pointerDown = in.pointerUp = false;
+        in.fingers.clear();
         for (int id = 0; id < 10; ++id) {
-            Finger& fg = fingers[id];
-            Touch t;
-            t.fingerId = id;
+            SoakFinger& fg = fingers[id];
+            Finger t;
+            t.id = id;
+            t.lastPosition = fg.at;
             if (!fg.down) {
                 if (unit(rng) > 0.04f) continue;
                 fg.down = true;
@@ -121,17 +121,12 @@ SceneResult Soak(const std::string& scene, int frames, unsigned seed) {
                 const Vector2 d{step(rng), step(rng)};
                 fg.at = {std::clamp(fg.at.x + d.x, 0.0f, w), std::clamp(fg.at.y + d.y, 0.0f, h)};
                 t.phase = d.x == 0 && d.y == 0 ? TouchPhase::Stationary : TouchPhase::Moved;
-                t.deltaPosition = d;
             }
             t.position = fg.at;
-            in.touches.push_back(t);
+            if (t.phase == TouchPhase::Began) t.lastPosition = fg.at;
+            in.fingers.push_back(t);
         }
-        // The primary pointer follows the first finger, as on a phone.
-        const bool wasHeld = in.pointerHeld;
-        in.pointerHeld = fingers[0].down;
-        in.pointerDown = in.pointerHeld && !wasHeld;
-        in.pointerUp = !in.pointerHeld && wasHeld;
-        in.pointerPosition = fingers[0].at;
+        // No pointer of its own: the input's rule lets it follow a finger, as on a phone.
         Engine::Frame(in);
         if (f == warmup) heapStart = HeapInUse();
         if (f == frames / 2) heapHalf = HeapInUse();
@@ -164,12 +159,14 @@ int main(int argc, char** argv) {
         Engine::Init(std::move(config));
         scenes = SceneManager::buildScenes();  // the game's own list
     }
-    // Flat: what a few frames of scratch may round up to, not a leak of bytes per frame.
+    // Flat: what a few frames of scratch may round up to, not a leak of bytes per frame. The
+    // second half is the judge: scenes that spawn coins and items reach their largest pools
+    // some time after the warm-up, while a leak keeps growing to the end.
     constexpr long kFlatBytes = 256 * 1024;
     bool ok = !scenes.empty();
     for (const std::string& scene : scenes) {
         const SceneResult r = Soak(scene, frames, seed);
-        const bool pass = r.nonFinite == 0 && r.heapGrowth <= kFlatBytes && r.economyOk;
+        const bool pass = r.nonFinite == 0 && r.secondHalfGrowth <= kFlatBytes && r.economyOk;
         std::printf(
             "soak %-10s %d frames, %.3f ms/frame, %d non-finite, heap %+ld bytes after warm-up "
             "(%+ld in the second half), %s%s\n",
