@@ -35,13 +35,13 @@ InputFrame KneadFrame(int frame, bool first) {
     InputFrame in;
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     for (int k = 0; k < kFingers; ++k) {
-        Touch t;
-        t.fingerId = k;
+        Finger t;
+        t.id = k;
         const float a = 0.12f * frame + 1.7f * k;
         const float cx = 0.5f + 0.05f * std::cos(2.1f * k), cy = 0.5f + 0.04f * std::sin(2.1f * k);
         t.position = {(cx + 0.03f * std::cos(a)) * w, (cy + 0.02f * std::sin(a)) * h};
         t.phase = first ? TouchPhase::Began : TouchPhase::Moved;
-        in.touches.push_back(t);
+        in.fingers.push_back(t);
     }
     return in;
 }

@@ -1,5 +1,6 @@
 #include "core/register.h"
 
+#include "core/sandbox_controls.h"
 #include "core/slime_game.h"
 #include "core/slime_select.h"
 #include "platform/engine/scene.h"
@@ -7,6 +8,7 @@
 namespace gloop {
 
 void RegisterCoreComponents() {
+    RegisterComponent<SandboxControls>("SandboxControls");
     RegisterComponent<SlimeGame>("SlimeGame");
     RegisterComponent<SlimeSelect>("SlimeSelect");
 }

@@ -22,7 +22,7 @@ SlimeGame* SlimeGame::Instance = nullptr;
 void SlimeGame::Awake() {
     Instance = this;
     PlayControllerLink::Instance = this;
-    Screen::SetSleepTimeout(-1);
+    Screen::SetNeverSleep(true);
     Time::SetTimeScale(0);
     Time::SetFixedDeltaTime(0.02f);
 }

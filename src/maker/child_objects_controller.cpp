@@ -57,6 +57,7 @@ void ChildObjectsController::ReadFields(const Fields& f) {
     f.GetRef("itemTemplate", itemTemplate);
     f.GetRef("parent2dItems", parent2dItems);
     f.Get("resourceSpritesPath_sprites2d", resourceSpritesPath_sprites2d);
+    f.GetAssets("sprites2d", sprites2d);
     f.Get("spritesNames2d", spritesNames2d);
     f.GetRef("coinTemplate", coinTemplate);
     f.GetRef("coinsParent", coinsParent);
@@ -83,6 +84,19 @@ std::shared_ptr<Sprite> ChildObjectsController::Get2dSprite(int num) const {
 }
 
 void ChildObjectsController::SetItem(int num, bool) { selectedSprite = Get2dSprite(num); }
+
+void ChildObjectsController::Set_SpritesNames_2dAnd3d() {
+    spritesNames2d.clear();
+    for (const auto& s : sprites2d) spritesNames2d.push_back(s ? s->name : std::string());
+}
+
+void ChildObjectsController::Set_DeleteSprites_S2_gradients() { sprites2d.clear(); }
+
+void ChildObjectsController::CheckAll() {
+    for (const std::string& name : spritesNames2d)
+        if (!name.empty() && !Resources::Load<Sprite>(resourceSpritesPath_sprites2d + name))
+            Log::Warning("ChildObjectsController: item picture not found: " + resourceSpritesPath_sprites2d + name);
+}
 
 void ChildObjectsController::CreateObjects(int count) {
     if (count <= 0) return;
@@ -243,6 +257,9 @@ bool ChildObjectsController::OnMessage(const std::string& name, const MessageArg
     else if (name == "CreatNewObject_2d") CreatNewObject_2d();
     else if (name == "CreatNewCoin") CreatNewCoin();
     else if (name == "ClearItems") ClearItems();
+    else if (name == "CheckAll") CheckAll();
+    else if (name == "Set_SpritesNames_2dAnd3d") Set_SpritesNames_2dAnd3d();
+    else if (name == "Set_DeleteSprites_S2_gradients") Set_DeleteSprites_S2_gradients();
     else return false;
     return true;
 }

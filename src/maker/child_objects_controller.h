@@ -26,8 +26,9 @@ public:
     /// A picked-up coin pays this much.
     static constexpr int kCoinReward = 10;
 
-    Ref<GameObject> itemTemplate;   ///< a sprite object carrying a ChildObject
-    Ref<GameObject> parent2dItems;  ///< parent of all items; shares the cloth's local space
+    Ref<GameObject> itemTemplate;                    ///< a sprite object carrying a ChildObject
+    Ref<GameObject> parent2dItems;                   ///< parent of all items; shares the cloth's local space
+    std::vector<std::shared_ptr<Sprite>> sprites2d;  ///< authoring only; empty when shipped
     std::string resourceSpritesPath_sprites2d;
     std::vector<std::string> spritesNames2d;  ///< by sprite index; "" for none
     std::shared_ptr<Sprite> selectedSprite;
@@ -59,6 +60,13 @@ public:
     GameObject* CreatNewCoin();
     /// Destroys every item (a new slime starts with an empty item layer).
     void ClearItems();
+    // Authoring operations.
+    /// spritesNames2d from the names of sprites2d (an empty slot leaves an empty name).
+    void Set_SpritesNames_2dAnd3d();
+    /// Empties sprites2d, so pictures are loaded only by name.
+    void Set_DeleteSprites_S2_gradients();
+    /// Loads every named picture once; each name that does not resolve gives a warning.
+    void CheckAll();
     /// Coins alive now.
     int GetCountCoins() const;
     /// Copies the cloth's current vertices into clothVertices (every frame step, and before

@@ -51,15 +51,11 @@ namespace {
 
 constexpr Color kGrey07{0.7f, 0.7f, 0.7f, 1.0f};
 
-void ShowObject(const Ref<GameObject>& go, bool on) {
-    if (GameObject* g = go.get()) g->SetActive(on);
-}
-
-void ReadTabs(const Fields& f, const char* key, std::vector<Ref<MakeTab>>& tabs) { f.GetRefs(key, tabs); }
-
 }  // namespace
 
-void SlimeMaker::SetActive(const Ref<GameObject>& go, bool on) { ShowObject(go, on); }
+void SlimeMaker::Show(const Ref<GameObject>& go, bool on) {
+    if (GameObject* g = go.get()) g->SetActive(on);
+}
 
 void SlimeMaker::Awake() { Instance = this; }
 
@@ -69,7 +65,7 @@ void SlimeMaker::OnDestroy() {
 
 void SlimeMaker::Start() {
     SetProgress(0);
-    SetActive(progressBar, false);
+    Show(progressBar, false);
     stage = StageMaking::S0_DontStart;
 }
 
@@ -80,16 +76,16 @@ void SlimeMaker::ReadFields(const Fields& f) {
     f.Get("speedProgressFill_Touch", speedProgressFill_Touch);
     f.GetRef("globalContainer", globalContainer);
     f.GetRef("S1_container", S1_container);
-    ReadTabs(f, "tabs_textures", tabs_textures);
+    f.GetRefs("tabs_textures", tabs_textures);
     f.GetRef("finger", finger);
     f.Get("startSpringForce", startSpringForce);
-    ReadTabs(f, "tabs_colors", tabs_colors);
+    f.GetRefs("tabs_colors", tabs_colors);
     ReadColorList(f, "S2_colors", S2_colors);
     f.GetAssets("S2_gradients", S2_gradients);
     f.Get("resourceSpritesPath_S2_gradients", resourceSpritesPath_S2_gradients);
     f.Get("S2_gradientsNames", S2_gradientsNames);
     f.GetRef("S3_container", S3_container);
-    ReadTabs(f, "tabs_items", tabs_items);
+    f.GetRefs("tabs_items", tabs_items);
     f.GetRef("btnPlay", btnPlay);
     f.Get("countSpawnItems2d", countSpawnItems2d);
     f.GetRef("toastMaker", toastMaker);
@@ -120,16 +116,16 @@ void SlimeMaker::BtnMakeSlime() {
     // Starting over leaves no bar of an earlier, abandoned run filling.
     isProgress = false;
     SetProgress(0);
-    SetActive(progressBar, false);
+    Show(progressBar, false);
     stage = StageMaking::S1_ChangeTexture;
-    SetActive(globalContainer, true);
-    SetActive(S1_container, true);
-    SetActive(S3_container, false);
+    Show(globalContainer, true);
+    Show(S1_container, true);
+    Show(S3_container, false);
     // A run left in the colour stage would otherwise leave its colour page open over the
     // texture panel.
     CLoseAllTabs_Colors();
     ChangeTab_Textures(0);
-    SetActive(btnPlay, false);
+    Show(btnPlay, false);
 }
 
 void SlimeMaker::ChangeTexture(int num) {
@@ -170,16 +166,16 @@ void SlimeMaker::ChangeItems(int num, bool _is2d) {
 }
 
 void SlimeMaker::StartProgress() {
-    SetActive(S1_container, false);
-    SetActive(S3_container, false);
-    SetActive(globalContainer, false);
+    Show(S1_container, false);
+    Show(S3_container, false);
+    Show(globalContainer, false);
     isProgress = true;
-    SetActive(progressBar, true);
+    Show(progressBar, true);
 }
 
 void SlimeMaker::ProgressIsComplete() {
     isProgress = false;
-    SetActive(progressBar, false);
+    Show(progressBar, false);
     SetProgress(0);
     NextStage();
 }
@@ -187,7 +183,7 @@ void SlimeMaker::ProgressIsComplete() {
 void SlimeMaker::NextStage() {
     switch (stage) {
         case StageMaking::S1_ChangeTexture:
-            SetActive(globalContainer, true);
+            Show(globalContainer, true);
             ChangeTab_Colors(0);
             stage = StageMaking::S2_ChangeColor;
             break;
@@ -195,15 +191,15 @@ void SlimeMaker::NextStage() {
             // Only the current stage's panel may take taps: the colour page closes here.
             CLoseAllTabs_Colors();
             ChangeTab_Items(0);
-            SetActive(S3_container, true);
-            SetActive(globalContainer, true);
+            Show(S3_container, true);
+            Show(globalContainer, true);
             if (auto m = ActiveSlimeMaterial())
                 StandardShaderUtils::ChangeRenderMode(*m, StandardShaderUtils::BlendMode::Opaque);
             stage = StageMaking::S3_AddObjects;
             break;
         case StageMaking::S3_AddObjects:
             SaveNewSlime(currentTexture, currentColor, currentItems, currentSetting);
-            SetActive(btnPlay, true);
+            Show(btnPlay, true);
             stage = StageMaking::S4_Finished;
             ShowSavedToast();
             break;
@@ -219,7 +215,7 @@ void SlimeMaker::ShowSavedToast() {
 
 void SlimeMaker::StopMaking() {
     isProgress = false;
-    SetActive(progressBar, false);
+    Show(progressBar, false);
     SetProgress(0);
     if (stage != StageMaking::S4_Finished) stage = StageMaking::S0_DontStart;
 }
@@ -452,7 +448,7 @@ void SlimeMaker::AddSlimeInSelect(int _texture, int _color, int _items, int _set
 }
 
 void SlimeMaker::OpenWindowSelling(UserSlime* userSlime) {
-    SetActive(sellWindow, true);
+    Show(sellWindow, true);
     sellingNowCost = kSellCost;
     if (Label* l = sellCostLabelUI.get()) l->SetText(std::to_string(sellingNowCost));
     sellingNowSlime = userSlime;
@@ -464,7 +460,7 @@ void SlimeMaker::BtnSell_Yes() {
         // The window is only opened with a cup; a confirm without one (a script, a cup
         // destroyed meanwhile) sells nothing and pays nothing.
         Log::Warning("SlimeMaker: no slime is being sold");
-        SetActive(sellWindow, false);
+        Show(sellWindow, false);
         return;
     }
     SellSlime(cup->currentIndexPP);
@@ -472,12 +468,12 @@ void SlimeMaker::BtnSell_Yes() {
     if (sellSound && SoundPlayer::Instance) SoundPlayer::Instance->PlaySound(sellSound);
     if (RewardedVideoController::Instance) RewardedVideoController::Instance->AddCurrency(sellingNowCost, -1);
     else Log::Warning("SlimeMaker: no wallet in the scene; the sale pays nothing");
-    SetActive(sellWindow, false);
+    Show(sellWindow, false);
     sellingNowSlime = nullptr;
 }
 
 void SlimeMaker::BtnSell_No() {
-    SetActive(sellWindow, false);
+    Show(sellWindow, false);
     sellingNowSlime = nullptr;
 }
 

@@ -166,7 +166,7 @@ public:
     bool OnMessage(const std::string& name, const MessageArg& arg) override;
 
 private:
-    void SetActive(const Ref<GameObject>& go, bool on);
+    static void Show(const Ref<GameObject>& go, bool on);
     void FillItemsStep();
     void ShowSavedToast();
     std::shared_ptr<Material> ActiveSlimeMaterial() const;

@@ -129,13 +129,13 @@ void Painter::Update() {
     const int W = Screen::width(), H = Screen::height();
     if (W <= 0 || H <= 0) return;  // no screen to map from
 
-    const Vector3 raw = Input::mousePosition();
+    const Vector2 raw = Input::pointer().position;
     mouse = Vector2(imgRect.width * raw.x / static_cast<float>(W),
                     imgRect.height * (static_cast<float>(H) - raw.y) / static_cast<float>(H));
 
-    if (Input::GetMouseButtonDown(0)) {
+    if (Input::pointer().down) {
         // A press on a button or panel above the canvas is the widget's, not a stroke.
-        if (imgRect.Contains(mouse) && !Input::IsOverUi(Vector2(raw.x, raw.y))) {
+        if (imgRect.Contains(mouse) && !Input::IsOverUi(raw)) {
             if (tool == PaintTool::Vector) {
                 Vector2 m(mouse.x - imgRect.x, imgRect.height - (mouse.y - imgRect.y));
                 BezierPoints.emplace_back(m, m - Vector2(50, 10), m + Vector2(50, 10));
@@ -151,14 +151,14 @@ void Painter::Update() {
         ResetHardness();
     }
 
-    if (Input::GetMouseButton(0)) {
+    if (Input::pointer().held) {
         if (dragStart == kNoDrag) return;
         dragEnd = CanvasPixel(true);
         if (tool == PaintTool::Brush) Brush(dragEnd, preDrag);
         else if (tool == PaintTool::Eraser) Eraser(dragEnd, preDrag);
     }
 
-    if (Input::GetMouseButtonUp(0) && dragStart != kNoDrag) {
+    if (Input::pointer().up && dragStart != kNoDrag) {
         if (tool == PaintTool::Line) {
             dragEnd = CanvasPixel(true);
             Log::Info("Draw Line");
@@ -219,6 +219,19 @@ bool Painter::OnMessage(const std::string& name, const MessageArg& arg) {
         // Forget the last painted point too: otherwise the first frame of the next touch
         // would join it to the new press with a stray segment.
         preDrag = kNoDrag;
+        return true;
+    }
+    // The tool buttons of the drawing panel bind these by name.
+    if (name == "SetBrush") {
+        SetBrush();
+        return true;
+    }
+    if (name == "SetEraser") {
+        SetEraser();
+        return true;
+    }
+    if (name == "ResetHardness") {
+        ResetHardness();
         return true;
     }
     if (name == "SetBrushSize") {

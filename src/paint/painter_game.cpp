@@ -150,7 +150,7 @@ void PainterGame::ReadFields(const Fields& f) {
 
 void PainterGame::Awake() {
     Instance = this;
-    Screen::SetSleepTimeout(-1);
+    Screen::SetNeverSleep(true);
     // The pictures folder is the device's (made when the first picture is saved, not when
     // the game starts: a player who never takes a picture gets no new folder).
     if (PictureSaver* saver = Pictures::saver()) pathStart = saver->Where("");

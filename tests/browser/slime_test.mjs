@@ -88,6 +88,22 @@ async function main() {
     assert.equal(after.touched, false, 'no finger is left on the slime');
     assert.ok(after.maxOffset < kRest, `the slime springs back (max offset ${after.maxOffset})`);
 
+    // Hiding the page pauses game time at once, showing it resumes: the host loop's pause
+    // and resume, reached through the page's visibility event.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const gameTime = async () => (await page.evaluate(() => window.gloop.state())).time;
+    await setHidden(true);
+    const hiddenAt = await gameTime();
+    await frames(page, 10);
+    assert.equal(await gameTime(), hiddenAt, 'game time stands still while the page is hidden');
+    await setHidden(false);
+    await frames(page, 10);
+    assert.ok(await gameTime() > hiddenAt, 'game time runs again once the page is shown');
+
     const log = (await page.evaluate(() => window.gloop.state())).log;
     assert.deepEqual(log.errors, [], 'the engine logged no errors');
     assert.deepEqual(problems, [], 'the browser logged no errors');
@@ -101,7 +117,14 @@ async function main() {
       await other.goto(`${origin}/index.html?scene=NoSuchScene`);
       const why = await other.evaluate(() => window.gloop.ready.then(() => 'ready', (e) => e.message));
       assert.match(why, /NoSuchScene/, 'the page names the missing scene');
+      assert.match(why, /scenes: .*Sandbox/, 'the page lists the scenes there are');
       assert.match(await other.textContent('#status'), /could not start/);
+      assert.equal(await other.isVisible('#bar'), false, 'no progress bar beside the error');
+      // The scene list is a file in the same folder, but not a scene.
+      const list = await page.context().newPage();
+      await list.goto(`${origin}/index.html?scene=BuildSettings`);
+      const listWhy = await list.evaluate(() => window.gloop.ready.then(() => 'ready', (e) => e.message));
+      assert.match(listWhy, /BuildSettings/, 'the scene list does not load as a scene');
     } finally {
       server.close();
     }

@@ -54,11 +54,11 @@ void PlayTest::Frames(int n) {
 
 void PlayTest::TouchAt(Vector2 pixels, int finger, TouchPhase phase) {
     InputFrame in;
-    Touch t;
-    t.fingerId = finger;
+    Finger t;
+    t.id = finger;
     t.position = pixels;
     t.phase = phase;
-    in.touches.push_back(t);
+    in.fingers.push_back(t);
     Engine::Frame(in);
 }
 
@@ -68,14 +68,14 @@ std::vector<InputFrame> PlayTest::KneadFrames(int frames, int fingers) {
     for (int f = 0; f < frames; ++f, ++kneadFrame_) {
         InputFrame& in = out[f];
         for (int k = 0; k < fingers; ++k) {
-            Touch t;
-            t.fingerId = k;
+            Finger t;
+            t.id = k;
             // Small circles around points near the slime's middle, one per finger.
             const float a = 0.12f * kneadFrame_ + 1.7f * k;
             const float cx = 0.5f + 0.05f * std::cos(2.1f * k), cy = 0.5f + 0.04f * std::sin(2.1f * k);
             t.position = {(cx + 0.03f * std::cos(a)) * w, (cy + 0.02f * std::sin(a)) * h};
             t.phase = f == 0 && !kneading_ ? TouchPhase::Began : TouchPhase::Moved;
-            in.touches.push_back(t);
+            in.fingers.push_back(t);
         }
     }
     kneading_ = frames > 0 || kneading_;

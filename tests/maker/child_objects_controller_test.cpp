@@ -76,6 +76,22 @@ TEST_F(SpawnerTest, PicturesAreFoundByItemNumberAndAnUnknownNumberGivesNone) {
     EXPECT_EQ(Log::Warnings().size(), 4u);
 }
 
+TEST_F(SpawnerTest, EveryShippedItemPictureResolvesAndNamesComeFromTheAuthoringSprites) {
+    Log::Clear();
+    spawner->CheckAll();
+    EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
+    int named = 0;
+    for (const auto& n : spawner->spritesNames2d) named += !n.empty();
+    EXPECT_GE(named, 34) << "24 items and 10 mini items";
+
+    spawner->sprites2d = {Resources::Load<Sprite>("Maker/Items/3"), nullptr,
+                          Resources::Load<Sprite>("Maker/Items/110")};
+    spawner->Set_SpritesNames_2dAnd3d();
+    EXPECT_EQ(spawner->spritesNames2d, (std::vector<std::string>{"3", "", "110"}));
+    spawner->Set_DeleteSprites_S2_gradients();
+    EXPECT_TRUE(spawner->sprites2d.empty());
+}
+
 TEST_F(SpawnerTest, MiniItemsArePaletteColouredAtFourUnitsOtherItemsWhiteAtSeven) {
     ShowSlime();
     spawner->SetItem(-13, true);

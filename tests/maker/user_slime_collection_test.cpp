@@ -173,7 +173,9 @@ TEST_F(CollectionTest, CupsShowItemPicturesOnlyForSpriteItemsAndTintMiniItems) {
             bool inPalette = false;
             for (const Color& p : spawner->randomColors)
                 inPalette |= p.r == item->color.r && p.g == item->color.g && p.b == item->color.b;
-            if (r.tinted) EXPECT_TRUE(inPalette);
+            if (r.tinted) {
+                EXPECT_TRUE(inPalette);
+            }
         }
     }
 }

@@ -19,7 +19,7 @@ struct EngineConfig {
     int screenHeight = 1280;
     uint32_t seed = 1;
     /// Fixed frame time in seconds; 0 means the backend passes measured times.
-    float fixedFrameTime = 1.0f / 60.0f;
+    double fixedFrameTime = 1.0 / 60.0;
     std::unique_ptr<StoreBackend> store;  ///< memory store when null
     std::string persistentDataPath = ".";
 };
@@ -29,9 +29,10 @@ namespace Engine {
 void Init(EngineConfig config);
 /// Destroys every object and flushes the store.
 void Shutdown();
-/// One frame: input snapshot, frame steps, routines, late steps, cloth, render hook,
-/// end-of-frame routines, deferred destruction and scene switch. `dt` is the measured frame
-/// time (ignored when a fixed frame time is set).
+/// One frame, in the numbered steps of docs/architecture.md ("Engine frame"): clocks,
+/// input, start, frame steps, routines, late steps, cloth and audio sources, render hook,
+/// end-of-frame routines, deferred destruction and scene switch, store flush. `dt` is the
+/// measured frame time (ignored when a fixed frame time is set).
 void Frame(const InputFrame& input, float dt = 0);
 /// Runs n frames with no input.
 void Frames(int n);
@@ -39,7 +40,7 @@ void Frames(int n);
 void SetRenderHook(std::function<void()> hook);
 void SetScreenSize(int width, int height);
 /// Real seconds passed to the clocks per frame when running headless.
-float fixedFrameTime();
+double fixedFrameTime();
 /// Pauses game time (window hidden); real time still runs.
 void SetPaused(bool paused);
 /// Visits every live object: each root in creation order, followed by its subtree.

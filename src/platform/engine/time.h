@@ -11,11 +11,12 @@ namespace Time {
 float deltaTime();
 /// Unscaled duration of the current frame (capped the same way).
 float unscaledDeltaTime();
-/// Game time: sum of scaled frame times since start, seconds.
-float time();
+/// Game time: sum of scaled frame times since start, seconds. Double: a float sum drifts
+/// by seconds an hour and misses whole seconds; keep differences of it in double too.
+double time();
 /// Real time since start, seconds (ignores time scale).
-float unscaledTime();
-float realtimeSinceStartup();
+double unscaledTime();
+double realtimeSinceStartup();
 int frameCount();
 float timeScale();
 void SetTimeScale(float scale);
@@ -41,9 +42,9 @@ namespace Screen {
 int width();
 int height();
 float dpi();
-/// -1 means never sleep.
-void SetSleepTimeout(int seconds);
-int sleepTimeout();
+/// Keeps the screen from dimming or sleeping while the game runs.
+void SetNeverSleep(bool on);
+bool neverSleeps();
 }  // namespace Screen
 
 }  // namespace gloop
