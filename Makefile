@@ -106,3 +106,4 @@ window-test: configure
 	@tools/install_deps.sh window
 	@cmake --build $(BUILD) -j $(JOBS) --target gloop
 	@tests/window/run_window_test.sh $(BUILD)/app/gloop
+	@tests/window/run_drawing_window_test.sh $(BUILD)/app/gloop

@@ -332,7 +332,9 @@ def drawing_controller(man, drawing):
         fields[ps["field"]] = ps["pictures"]
     painter = {"type": "Painter", "canvasWidth": 192, "canvasHeight": 256, "tool": "Brush", "AntiAlias": "Samples4",
                "canDraw": 1, "col": [1, 0, 0, 0.8], "col2": [1, 1, 1, 1], "brush": {"width": 4, "hardness": 10},
-               "eraser": {"width": 8, "hardness": 1}, "lineTool": {"width": 2}, "zoom": 1, "speedReduceHardness": 2}
+               "eraser": {"width": 8, "hardness": 1}, "lineTool": {"width": 2}, "zoom": 1,
+               # a smear carries its colour for about forty canvas pixels, then lingers faintly
+               "speedReduceHardness": 0.005}
     game = {"type": "PainterGame", "productName": "Gloop", "toastTemplate": "/Canvas/Templates/ToastTemplate",
             "toastContainer": "/Canvas/Toasts",
             "switchoffObjects": [SELECT_3, GAME_UI + "/BtnDraw", GAME_UI + "/BtnBack", "/Canvas/CoinCounter"],

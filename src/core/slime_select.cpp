@@ -353,6 +353,9 @@ std::string SlimeSelect::ShownScreen() const {
 bool SlimeSelect::DumpState(DumpWriter& out) const {
     out.Set("screen", ShownScreen());
     out.Set("textures", CountTexturesMode4());
+    // The look the slime wears now: "<material> (Instance)" once dressed.
+    const Renderer* r = SlimeRenderer(Slime());
+    out.Set("slimeMaterial", r && r->sharedMaterial() ? r->sharedMaterial()->name : std::string());
     return true;
 }
 
