@@ -117,7 +117,9 @@ TEST_F(CatalogueTest, CellsAreReusedMadeWhenMissingAndHiddenPastTheRecords) {
                 EXPECT_EQ(Action(c)->NUM, i);
                 EXPECT_EQ(Action(c)->settingsNum, i + 1);
             }
-            if (i >= row.cells) EXPECT_EQ(c->name, "Cell" + std::to_string(i));
+            if (i >= row.cells) {
+                EXPECT_EQ(c->name, "Cell" + std::to_string(i));
+            }
         }
     }
 }
@@ -165,9 +167,10 @@ TEST_F(CatalogueTest, LockSettingsAreCopiedAndTheLockInitialisedFromItsStoredKey
             EXPECT_EQ(lock->price, row.record.value("price", 100));
             GameObject* badge = FindByPath("/Canvas/Scroll/Grid/Old0/Lock/Overlay/Badge");
             EXPECT_EQ(badge->activeSelf(), row.badgeShown);
-            if (row.badgeShown)
+            if (row.badgeShown) {
                 EXPECT_EQ(LabelAt("/Canvas/Scroll/Grid/Old0/Lock/Overlay/Badge/Price")->text,
                           std::to_string(lock->price));
+            }
         }
     }
 }
