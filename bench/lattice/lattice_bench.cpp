@@ -14,8 +14,8 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 #include "lattice/game_manager.h"
+#include "lattice/lattice_reference.h"
 #include "lattice/lattice_slime.h"
-#include "lattice/plain_lattice.h"
 #include "limit_lattice.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/render.h"
@@ -57,9 +57,9 @@ void BM_LatticeFrame(benchmark::State& state) {
     LatticeSlime s = Sheet(static_cast<int>(state.range(0)));
     const std::vector<Circling> fingers = FingersFor(static_cast<int>(state.range(1)));
     Mesh mesh;
-    mesh.vertices = s.origPos;
-    mesh.normals = s.normals;
-    mesh.uv = s.uvs;
+    mesh.vertices = s.origPos();
+    mesh.normals = s.normals();
+    mesh.uv = s.uvs();
     Finger down;
     down.set = down.lastSet = true;
     int frame = 0;
@@ -68,9 +68,9 @@ void BM_LatticeFrame(benchmark::State& state) {
         for (const Circling& f : fingers) s.PressFinger(down, f.At(frame - 1), f.At(frame));
         s.StepPhysics();
         s.ComputeNormals();
-        mesh.vertices = *s.newPos;
-        mesh.normals = s.normals;
-        if (s.UpdateRefractionUvs()) mesh.uv = s.uvs;
+        mesh.vertices = s.newPos();
+        mesh.normals = s.normals();
+        if (s.UpdateRefractionUvs()) mesh.uv = s.uvs();
         s.EasePhysicsSpeed(1 / 60.0f);
         benchmark::DoNotOptimize(mesh.vertices.data());
         ++frame;
@@ -81,20 +81,20 @@ void BM_LatticeFrame(benchmark::State& state) {
 void BM_LatticePlainOrder(benchmark::State& state) {
     LatticeSlime s = Sheet(static_cast<int>(state.range(0)));
     const std::vector<Circling> fingers = FingersFor(static_cast<int>(state.range(1)));
-    const std::vector<int> order = test::CentreOutOrder(s);
+    const std::vector<int> order = LatticeReference::CentreOutOrder(s);
     Mesh mesh;
     Finger down;
     down.set = down.lastSet = true;
     int frame = 0;
     for (auto _ : state) {
         s.ResetFixedFlags();
-        for (const Circling& f : fingers) test::PlainPressFinger(s, down, f.At(frame - 1), f.At(frame));
-        test::PlainStepPhysics(s, order);
-        mesh.vertices = *s.newPos;
-        mesh.triangles = s.tris;
+        for (const Circling& f : fingers) LatticeReference::PressFinger(s, down, f.At(frame - 1), f.At(frame));
+        LatticeReference::StepPhysics(s, order);
+        mesh.vertices = s.newPos();
+        mesh.triangles = s.tris();
         mesh.RecalculateNormals();
         s.UpdateRefractionUvs();
-        mesh.uv = s.uvs;
+        mesh.uv = s.uvs();
         s.EasePhysicsSpeed(1 / 60.0f);
         benchmark::DoNotOptimize(mesh.normals.data());
         ++frame;
@@ -117,8 +117,8 @@ void BM_GameManagerUpdate(benchmark::State& state) {
     sound->transform()->SetParent(slime->transform(), false);
     sound->AddComponent<AudioSource>();
     auto* gm = slime->AddComponent<GameManager>();
-    gm->xmax = gm->ymax = static_cast<int>(state.range(0));
-    gm->refractionLevel = 0.35f;
+    gm->sheet.xmax = gm->sheet.ymax = static_cast<int>(state.range(0));
+    gm->sheet.refractionLevel = 0.35f;
     gm->Init();
     const std::vector<Circling> fingers = FingersFor(static_cast<int>(state.range(1)));
     int frame = 0;
