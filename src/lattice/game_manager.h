@@ -16,10 +16,13 @@ namespace gloop {
 class FadeGroup;
 class Texture2D;
 
-class GameManager : public Behaviour, public LatticeSlime {
+class GameManager : public Behaviour {
 public:
     /// The one live controller, set when the component wakes.
     static GameManager* Instance;
+
+    /// The simulation; its parameters are this component's scene fields.
+    LatticeSlime sheet;
 
     std::shared_ptr<Mesh> mesh;
     Ref<Light> DirectionalLight;
