@@ -808,7 +808,7 @@ float LatticeSlime::BorderMaxOffset() const {
 float LatticeSlime::MeanPointSpeed() const {
     double sum = 0;
     int count = 0;
-    for (const VectorData& d : vecData) {
+    for (const VectorData& d : vecData_) {
         if (d.isCurrentlyFixed) continue;
         sum += d.velocity.magnitude();
         ++count;
