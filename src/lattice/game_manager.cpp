@@ -16,7 +16,9 @@ namespace gloop {
 GameManager* GameManager::Instance = nullptr;
 
 void GameManager::Awake() {
+    if (Instance && Instance != this) Log::Error("Muliple GameManager instances detected");
     Instance = this;
+    LevelSceneAwake();
     Transform* t = transform();
     if (t->childCount() > 0) audioSlimeMove = t->GetChild(0)->gameObject()->GetComponent<AudioSource>();
     if (t->childCount() > 1) Childrens = t->GetChild(1)->gameObject();
@@ -25,7 +27,8 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     if (_downPanel && !_downPanelCanvas) _downPanelCanvas = _downPanel->GetComponent<FadeGroup>();
-    if (initOnStart) Init();
+    if (isLevelScene) LevelSceneStart();
+    else if (initOnStart) Init();
 }
 
 void GameManager::OnDestroy() {
@@ -58,6 +61,7 @@ void GameManager::ReadFields(const Fields& f) {
     f.GetRef("DirectionalLight", DirectionalLight);
     f.GetRef("_downPanel", _downPanel);
     f.GetRef("_downPanelCanvas", _downPanelCanvas);
+    ReadLevelFields(f);
 }
 
 void GameManager::Init() {
@@ -233,7 +237,8 @@ bool GameManager::DumpState(DumpWriter& out) const {
     out.Set("maxDepth", sheet.MaxDepth());
     out.Set("borderMaxOffset", sheet.BorderMaxOffset());
     out.Set("fixedCount", sheet.FixedCount());
-    out.Set("physicsSpeed", sheet.currentPhysicsSpeed);
+    out.Set("currentPhysicsSpeed", sheet.currentPhysicsSpeed);
+    DumpLevelState(out);
     return true;
 }
 

@@ -250,7 +250,7 @@ TEST_F(GameManagerTest, LatticeLabSceneBuildsAndDumpsTheSheetState) {
     EXPECT_GE(state["maxDepth"].get<float>(), state["centreDepth"].get<float>());
     EXPECT_EQ(state["borderMaxOffset"].get<float>(), 0.0f);
     EXPECT_GT(state["fixedCount"].get<int>(), 160);
-    EXPECT_FLOAT_EQ(state["physicsSpeed"].get<float>(), lab->sheet.currentPhysicsSpeed);
+    EXPECT_FLOAT_EQ(state["currentPhysicsSpeed"].get<float>(), lab->sheet.currentPhysicsSpeed);
     EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
 }
 
