@@ -26,8 +26,8 @@ import texkit  # noqa: E402
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 ASSETS = os.path.join(ROOT, "assets")
 OUT = os.path.join(ASSETS, "LevelThumbnails")
-SIZE = 300   # picker buttons are 300 reference units wide
-CROP = 600   # screen pixels around the sheet's middle (the sheet spans about 650)
+SIZE = 240   # shown on 300-unit buttons: a little soft, at two thirds of the bytes
+CROP = 480   # screen pixels around the sheet's middle (the sheet spans about 650)
 SCREEN = (720, 1280)
 # Where the sheet's centre lands on a 720 x 1280 screen: the camera sits 0.9 units below
 # it at 17 units with a 60 degree field of view, 65.2 pixels per unit.
