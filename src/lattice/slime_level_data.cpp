@@ -10,7 +10,11 @@ SlimeLevelData::SlimeLevelData(const GameManager& slime) {
 }
 
 void SlimeLevelData::Apply(GameManager& instance, const std::string& path) {
-    scriptableData = SlimeScriptableData::Load(path);
+    Apply(instance, SlimeScriptableData::Load(path));
+}
+
+void SlimeLevelData::Apply(GameManager& instance, const SlimeScriptableData& record) {
+    scriptableData = record;
     const SlimeScriptableData& d = scriptableData;
     LatticeSlime& sheet = instance.sheet;
     instance.ambientLightColor = d.ambientLightColor;

@@ -24,6 +24,8 @@ struct SlimeLevelData {
     /// Loads the record at `path` (a missing or damaged one warns and gives a new record),
     /// applies it and builds the sheet with instance.Init().
     void Apply(GameManager& instance, const std::string& path);
+    /// The same with a record already read.
+    void Apply(GameManager& instance, const SlimeScriptableData& record);
 };
 
 }  // namespace gloop
