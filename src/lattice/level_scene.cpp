@@ -280,6 +280,11 @@ void GameManager::DumpLevelState(DumpWriter& out) const {
     out.Set("fingerStrength", sheet.fingerStrength);
     out.Set("decorations", static_cast<int>(childObjects.size()));
     out.Set("decoKind", decoKind);
+    // How deep the deepest copy sits: it grows when a finger presses the sheet under copies.
+    float deepest = -1e30f;
+    if (const MeshBatch* batch = decorationBatch.get())
+        for (const ChildSlime& c : childObjects) deepest = std::max(deepest, batch->position(c.copy).z);
+    out.Set("decorationMaxDepth", childObjects.empty() ? 0.0f : deepest);
 }
 
 }  // namespace gloop
