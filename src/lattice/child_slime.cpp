@@ -28,13 +28,28 @@ void ChildSlime::Init(MeshBatch* batch, int copyId, int xmax, float scale, bool 
     p3IndexDelta = xmax + 1;
 }
 
-Vector3 ChildSlime::Position(Vector3 a, Vector3 b, Vector3 c, float r1, float r2, float r3, float zdelta) {
-    return {r1 * a.x + r2 * b.x + r3 * c.x, r1 * a.y + r2 * b.y + r3 * c.y,
-            zdelta + (r1 * a.z + r2 * b.z + r3 * c.z) - 0.005f};
+namespace {
+// The tilt is clamped to 20 degrees, so its half angle stays within 0.175 radians. There the
+// series below are exact to float precision (the first terms left out are below 1e-9), and
+// a thousand copies a frame are spared four library calls each.
+inline float SinSmall(float x) {
+    const float x2 = x * x;
+    return x * (1 - x2 * (1.0f / 6 - x2 * (1.0f / 120)));
 }
+inline float CosSmall(float x) {
+    const float x2 = x * x;
+    return 1 - x2 * (0.5f - x2 * (1.0f / 24 - x2 * (1.0f / 720)));
+}
+}  // namespace
 
-Vector3 ChildSlime::Tilt(Vector3 a, Vector3 b, Vector3 c, float baseZRotation) {
-    return {std::clamp((b.z - a.z) * 200, -20.0f, 20.0f), std::clamp((c.z - a.z) * 200, -20.0f, 20.0f), baseZRotation};
+Quaternion ChildSlime::TiltRotation(float tiltX, float tiltY, float spinSin, float spinCos) {
+    // Euler(x, y, z) = Ry * Rx * Rz; with half angles: qy * qx first, then the spin.
+    const float hx = std::clamp(tiltX, -20.0f, 20.0f) * kDeg2Rad * 0.5f;
+    const float hy = std::clamp(tiltY, -20.0f, 20.0f) * kDeg2Rad * 0.5f;
+    const float sx = SinSmall(hx), cx = CosSmall(hx), sy = SinSmall(hy), cy = CosSmall(hy);
+    const float yx_x = cy * sx, yx_y = sy * cx, yx_z = -sy * sx, yx_w = cy * cx;
+    return {yx_x * spinCos + yx_y * spinSin, yx_y * spinCos - yx_x * spinSin, yx_w * spinSin + yx_z * spinCos,
+            yx_w * spinCos - yx_z * spinSin};
 }
 
 void ChildSlime::Update(const std::vector<Vector3>& verts) {
@@ -45,8 +60,15 @@ void ChildSlime::Update(const std::vector<Vector3>& verts) {
     const Vector3 a = verts[static_cast<size_t>(v)];
     const Vector3 b = verts[static_cast<size_t>(v + p2IndexDelta)];
     const Vector3 c = verts[static_cast<size_t>(v + p3IndexDelta)];
+    if (!spinReady_ || spinFor_ != baseZRotation) {
+        spinReady_ = true;
+        spinSin_ = std::sin(baseZRotation * kDeg2Rad * 0.5f);
+        spinCos_ = std::cos(baseZRotation * kDeg2Rad * 0.5f);
+        spinFor_ = baseZRotation;
+    }
+    const Vector3 tilt = Tilt(a, b, c, baseZRotation);
     batch->SetPlacement(copy, Position(a, b, c, rPart1, rPart2, rPart3, zdelta),
-                        Quaternion::Euler(Tilt(a, b, c, baseZRotation)));
+                        TiltRotation(tilt.x, tilt.y, spinSin_, spinCos_));
 }
 
 void ChildSlime::Destroy() {

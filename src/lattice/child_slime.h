@@ -2,6 +2,7 @@
 // little in front of it and tilts with the sheet's slope.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -33,9 +34,25 @@ public:
     /// Removes the copy and forgets it.
     void Destroy();
 
-    /// Where Update puts the copy, and its turn in Euler degrees (for tests and the batch).
-    static Vector3 Position(Vector3 a, Vector3 b, Vector3 c, float r1, float r2, float r3, float zdelta);
-    static Vector3 Tilt(Vector3 a, Vector3 b, Vector3 c, float baseZRotation);
+    /// Where Update puts the copy: its place in the triangle, in front of the sheet.
+    static Vector3 Position(Vector3 a, Vector3 b, Vector3 c, float r1, float r2, float r3, float zdelta) {
+        return {r1 * a.x + r2 * b.x + r3 * c.x, r1 * a.y + r2 * b.y + r3 * c.y,
+                zdelta + (r1 * a.z + r2 * b.z + r3 * c.z) - 0.005f};
+    }
+    /// Its turn in Euler degrees: tilted with the slope toward the second and third corner.
+    static Vector3 Tilt(Vector3 a, Vector3 b, Vector3 c, float baseZRotation) {
+        return {std::clamp((b.z - a.z) * 200, -20.0f, 20.0f), std::clamp((c.z - a.z) * 200, -20.0f, 20.0f),
+                baseZRotation};
+    }
+    /// Quaternion::Euler(tiltX, tiltY, spin) for tilts within 20 degrees (clamped), with the
+    /// spin's half-angle sine and cosine given.
+    static Quaternion TiltRotation(float tiltX, float tiltY, float spinSin, float spinCos);
+
+private:
+    // The spin never changes: its half-angle sine and cosine are taken once, not every frame.
+    float spinSin_ = 0, spinCos_ = 1;
+    float spinFor_ = 0;  // the baseZRotation they belong to
+    bool spinReady_ = false;
 };
 
 }  // namespace gloop

@@ -1,6 +1,7 @@
 #include "platform/engine/mesh_batch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"
@@ -138,31 +139,49 @@ void MeshBatch::RebuildPositions() {
     }
     const std::vector<Vector3>& sv = source_->vertices;
     const bool haveNormals = source_->normals.size() == sv.size();
+    // A flat source (a quad: every normal the same) turns one normal per copy.
+    bool flat = haveNormals;
+    for (size_t k = 1; flat && k < sv.size(); ++k) flat = source_->normals[k] == source_->normals[0];
+    const Vector3 flatNormal = haveNormals && !sv.empty() ? source_->normals[0] : Vector3{0, 0, -1};
+    // The source's reach from its origin, so the bounds come from the placements alone.
+    float reach = 0;
+    for (const Vector3& v : sv) reach = std::max(reach, v.magnitude());
     Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    float largest = 0;
     size_t out = 0;
     for (const Placement& p : placements_) {
         if (!p.used) continue;
-        // The rotation's matrix once per copy; the copy's few vertices then cost a
-        // multiply-add each.
-        const Vector3 ax = p.rotation * Vector3{p.scale.x, 0, 0};
-        const Vector3 ay = p.rotation * Vector3{0, p.scale.y, 0};
-        const Vector3 az = p.rotation * Vector3{0, 0, p.scale.z};
-        const Vector3 nx = p.rotation * Vector3::right(), ny = p.rotation * Vector3::up(),
-                      nz = p.rotation * Vector3::forward();
-        for (size_t k = 0; k < sv.size(); ++k, ++out) {
-            const Vector3 v = sv[k];
-            const Vector3 w = p.position + ax * v.x + ay * v.y + az * v.z;
-            m.vertices[out] = w;
-            lo = Vector3::Min(lo, w);
-            hi = Vector3::Max(hi, w);
-            if (haveNormals) {
-                const Vector3 n = source_->normals[k];
-                m.normals[out] = nx * n.x + ny * n.y + nz * n.z;
-            } else {
-                m.normals[out] = nz * -1.0f;
+        // The rotation as a matrix once per copy; each of the copy's few vertices then costs
+        // nine multiply-adds.
+        const Quaternion& q = p.rotation;
+        const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z, xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z,
+                    wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+        const Vector3 cx{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+        const Vector3 cy{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+        const Vector3 cz{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+        const Vector3 sx = cx * p.scale.x, sy = cy * p.scale.y, sz = cz * p.scale.z;
+        if (flat || !haveNormals) {
+            const Vector3 n = cx * flatNormal.x + cy * flatNormal.y + cz * flatNormal.z;
+            for (size_t k = 0; k < sv.size(); ++k, ++out) {
+                const Vector3 v = sv[k];
+                m.vertices[out] = p.position + sx * v.x + sy * v.y + sz * v.z;
+                m.normals[out] = n;
+            }
+        } else {
+            for (size_t k = 0; k < sv.size(); ++k, ++out) {
+                const Vector3 v = sv[k], n = source_->normals[k];
+                m.vertices[out] = p.position + sx * v.x + sy * v.y + sz * v.z;
+                m.normals[out] = cx * n.x + cy * n.y + cz * n.z;
             }
         }
+        lo = Vector3::Min(lo, p.position);
+        hi = Vector3::Max(hi, p.position);
+        largest =
+            std::max(largest, std::max(std::fabs(p.scale.x), std::max(std::fabs(p.scale.y), std::fabs(p.scale.z))));
     }
+    const Vector3 pad = Vector3::one() * (reach * largest);
+    lo -= pad;
+    hi += pad;
     m.bounds.center = (lo + hi) * 0.5f;
     m.bounds.extents = (hi - lo) * 0.5f;
     m.MarkPositionsChanged();

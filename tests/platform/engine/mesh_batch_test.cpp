@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/engine_fixture.h"
 #include "platform/engine/render.h"
 
@@ -48,7 +50,12 @@ TEST_F(MeshBatchTest, EachPlacementIsTheSourceMovedTurnedAndScaledInItsSlotsSubM
     ASSERT_EQ(m.subMeshes.size(), 2u) << "slots 0 to 2: slot 1 is empty";
     EXPECT_TRUE(m.subMeshes[0].empty());
     EXPECT_EQ(m.subMeshes[1], (std::vector<int>{4, 6, 5, 4, 7, 6}));
-    EXPECT_NEAR(m.bounds.center.x, 0.25f, 1e-5f);  // from -1.5 (b) to 2 (a)
+    for (const Vector3& v : m.vertices) {  // the bounds hold every copy
+        const Vector3 d = v - m.bounds.center;
+        EXPECT_LE(std::fabs(d.x), m.bounds.extents.x + 1e-5f);
+        EXPECT_LE(std::fabs(d.y), m.bounds.extents.y + 1e-5f);
+        EXPECT_LE(std::fabs(d.z), m.bounds.extents.z + 1e-5f);
+    }
     EXPECT_EQ(batch->slotOf(a), 0);
     EXPECT_EQ(batch->slotOf(b), 2);
 }
