@@ -1,6 +1,8 @@
 # The two commands: `make play` runs the game, `make test` builds and passes the tests.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# WERROR=ON turns warnings into errors (CI does).
+WERROR ?= OFF
 
 .PHONY: all deps configure build test bench clean
 
@@ -10,8 +12,10 @@ all: build
 deps:
 	@tools/install_deps.sh native window
 
+# compile_commands.json is linked at the root for editors and clang tools.
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOOP_WERROR=$(WERROR) > /dev/null
+	@ln -sfn $(BUILD)/compile_commands.json compile_commands.json
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -60,6 +64,7 @@ browser-test: web
 	@tools/install_deps.sh browser
 	@cd tests/browser && npm ci --no-audit --no-fund --silent
 	@node tests/browser/slime_test.mjs dist/web
+	@node tests/browser/shop_test.mjs dist/web
 
 window-test: configure
 	@tools/install_deps.sh window

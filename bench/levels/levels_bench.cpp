@@ -127,13 +127,13 @@ void BM_LevelFrame(benchmark::State& state) {
     if (!l.gm) return state.SkipWithError("the kind did not place a thousand copies");
     const bench::FingerScript fingers(1);
     InputFrame input;
-    input.touches.push_back({0, {}, {}, TouchPhase::Began});
+    input.fingers.emplace_back();
     int frame = 0;
     for (auto _ : state) {
         const Vector3 p = l.camera->WorldToScreenPoint(fingers.At(0, frame++));
-        input.touches[0].position = Vector2(p.x, p.y);
+        input.fingers[0].position = Vector2(p.x, p.y);
         Engine::Frame(input);
-        input.touches[0].phase = TouchPhase::Moved;
+        input.fingers[0].phase = TouchPhase::Moved;
     }
     state.counters["copies"] = static_cast<double>(l.gm->childObjects.size());
 }

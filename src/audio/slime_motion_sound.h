@@ -24,14 +24,14 @@ class SlimeMotionSound : public Behaviour {
 public:
     Ref<MeshDeformer> deformer;  ///< default: MeshDeformer::Instance
     Ref<GameManager> lattice;    ///< used when there is no deformer; default GameManager::Instance
-    float stillSpeed = 0.05f;    ///< signal at and below which the level is 0
-    float fastSpeed = 2.5f;      ///< signal at and above which the level is 1
+    float stillSpeed = 0.02f;    ///< signal at and below which the level is 0
+    float fastSpeed = 0.7f;      ///< signal at and above which the level is 1
     float quietVolume = 0.3f;
     float loudVolume = 1.0f;
     float calmPitch = 1.0f;
     float fastPitch = 1.12f;
     float easeTime = 0.15f;       ///< seconds for the level to close 63 % of a step
-    float pulseLevel = 0.35f;     ///< level from which pulses start
+    float pulseLevel = 0.3f;      ///< level from which pulses start
     float pulseInterval = 0.12f;  ///< seconds between pulses, at least
     int pulseShortestMs = 8;      ///< at pulseLevel
     int pulseLongestMs = 25;      ///< at level 1

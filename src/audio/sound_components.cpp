@@ -95,6 +95,10 @@ void Menu_SlimeSound::DontTuch() {
     if (SoundPlayer* player = SoundPlayer::Instance) player->StopLoopSound("");
 }
 
+void Menu_SlimeSound::DumpFields(DumpWriter& out) const {
+    out.Set("slimeSound", slimeSound ? slimeSound->name : std::string());
+}
+
 bool Menu_SlimeSound::OnMessage(const std::string& name, const MessageArg&) {
     if (name == "Touch") Touch();
     else if (name == "DontTuch") DontTuch();
@@ -134,7 +138,10 @@ void PlaySoundOnTrigger::Update() {
     inside_.swap(now);
 }
 
-void PlaySoundOnTrigger::DumpFields(DumpWriter& out) const { out.Set("entered", entered_); }
+void PlaySoundOnTrigger::DumpFields(DumpWriter& out) const {
+    out.Set("sound", sound ? sound->name : std::string());
+    out.Set("entered", entered_);
+}
 
 // --- BtnSlimeSound --------------------------------------------------------------------------
 
@@ -150,6 +157,11 @@ void BtnSlimeSound::OnClick() {
 
 void BtnSlimeSound::SetActiveSoundIcon(bool _isActive) {
     if (GameObject* look = activeLook.get()) look->SetActive(_isActive);
+}
+
+void BtnSlimeSound::DumpFields(DumpWriter& out) const {
+    out.Set("NUM", NUM);
+    out.Set("active", activeLook && activeLook->activeSelf());
 }
 
 bool BtnSlimeSound::OnMessage(const std::string& name, const MessageArg& arg) {

@@ -69,6 +69,7 @@ public:
 
     void ReadFields(const Fields& f) override;
     bool OnMessage(const std::string& name, const MessageArg& arg) override;
+    void DumpFields(DumpWriter& out) const override;
 };
 
 /// Plays `sound` on SoundPlayer when an object tagged "Player" with a collider enters this
@@ -104,6 +105,7 @@ public:
 
     void ReadFields(const Fields& f) override;
     bool OnMessage(const std::string& name, const MessageArg& arg) override;
+    void DumpFields(DumpWriter& out) const override;
 };
 
 }  // namespace gloop

@@ -208,6 +208,13 @@ bool SoundPlayerBase::DumpState(DumpWriter& out) const {
     return true;
 }
 
+void SoundPlayerBase::DumpFields(DumpWriter& out) const {
+    out.Set("delayedLoopPlay", delayedLoopPlay);
+    out.Set("delayedLoopClip", delayedLoopClip ? delayedLoopClip->name : std::string());
+    out.Set("canStop", canStop);
+    out.Set("soundCount", static_cast<int>(sounds.size()));
+}
+
 // --- SoundPlayer ------------------------------------------------------------------------------
 
 void SoundPlayer::Awake() {

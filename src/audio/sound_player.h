@@ -52,6 +52,7 @@ public:
     void Update() override;
     bool OnMessage(const std::string& name, const MessageArg& arg) override;
     bool DumpState(DumpWriter& out) const override;
+    void DumpFields(DumpWriter& out) const override;
 
 protected:
     /// The two warnings every request with a clip can give; the clip from `sounds`, or null.

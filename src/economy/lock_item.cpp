@@ -175,4 +175,9 @@ void CustomCurrencyLI::InitLockItem() {
 
 void CustomCurrencyLI::ShowLockDialog() { LockItem::ShowLockDialog(); }
 
+void CustomCurrencyLI::DumpFields(DumpWriter& out) const {
+    LockItem::DumpFields(out);
+    out.Set("useCurrecnyIcon", useCurrecnyIcon);
+}
+
 }  // namespace gloop

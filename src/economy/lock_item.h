@@ -94,6 +94,7 @@ public:
 
     void ReadFields(const Fields& f) override;
     void Start() override;
+    void DumpFields(DumpWriter& out) const override;
 };
 
 }  // namespace gloop

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "economy/lock_item.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
@@ -231,6 +233,13 @@ bool RewardedVideoController::DumpState(DumpWriter& out) const {
     const LockItem* item = currentLockItem.get();
     out.Set("currentLockItem", item ? item->itemIndex : -1);
     return true;
+}
+
+void RewardedVideoController::DumpFields(DumpWriter& out) const {
+    out.Set("currency", currency);
+    out.Set("dontUseMultipliers", dontUseMultipliers);
+    out.Set("currencyUpdateSpeed", currencyUpdateSpeed);
+    out.json()["itemsRewardMultiplier"] = itemsRewardMultiplier;
 }
 
 // --- RewardManager --------------------------------------------------------------------------

@@ -66,6 +66,7 @@ public:
     void OnDestroy() override;
     bool OnMessage(const std::string& name, const MessageArg& arg) override;
     bool DumpState(DumpWriter& out) const override;
+    void DumpFields(DumpWriter& out) const override;
 
 private:
     void LoadCurrency();

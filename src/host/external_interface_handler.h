@@ -82,6 +82,7 @@ public:
     int ExecutionOrder() const override { return -5000; }
     bool OnMessage(const std::string& name, const MessageArg& arg) override;
     bool DumpState(DumpWriter& out) const override;
+    void DumpFields(DumpWriter& out) const override;
 
 protected:
     /// The variant's own sending, after the calm rule.

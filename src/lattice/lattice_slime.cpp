@@ -301,7 +301,7 @@ inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, in
 void LatticeSlime::CalculateFingerTouch(const Finger& finger, int i, Vector3 pos, Vector3 fingerPos,
                                         Vector3 fingerDistance) {
     if (i < 0 || i >= pointCount()) return;
-    TouchPoint(*this, vecData_[i], !finger.set && finger.lastSet, i, pos, fingerPos, fingerDistance, prevPos().data(),
+    TouchPoint(*this, vecData_[i], !finger.down() && finger.wasDown(), i, pos, fingerPos, fingerDistance, prevPos().data(),
                next().data());
 }
 
@@ -457,7 +457,7 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
 
     // Each sample rewrites newPos from prevPos, so only the last one's positions remain;
     // earlier press samples leave just their fixed marks. Release pulls add up over all.
-    const bool release = !finger.set && finger.lastSet;
+    const bool release = !finger.down() && finger.wasDown();
     for (int s = 0; s < samples; ++s) {
         const Vector3 at = f[s];
         Window w = all;

@@ -41,11 +41,11 @@ protected:
     static InputFrame Touches(const std::vector<std::pair<int, Vector2>>& fingers, TouchPhase phase) {
         InputFrame in;
         for (auto& [id, at] : fingers) {
-            Touch t;
-            t.fingerId = id;
+            Finger t;
+            t.id = id;
             t.phase = phase;
             t.position = {at.x * 720, at.y * 1280};
-            in.touches.push_back(t);
+            in.fingers.push_back(t);
         }
         return in;
     }
@@ -220,7 +220,7 @@ TEST_F(SlimeLabTest, SteadyFramesOfTheDeformerAllocateNothing) {
     std::vector<std::vector<Vector3>> contacts;
     for (const InputFrame& in : frames) {
         contacts.emplace_back();
-        for (const Touch& t : in.touches) {
+        for (const Finger& t : in.fingers) {
             RaycastHit hit;
             ASSERT_TRUE(Physics::Raycast(Camera::main()->ScreenPointToRay({t.position.x, t.position.y, 0}), hit));
             contacts.back().push_back(hit.point + Vector3::up() * input->forceOffset);
@@ -230,7 +230,7 @@ TEST_F(SlimeLabTest, SteadyFramesOfTheDeformerAllocateNothing) {
         Input::SetFrame(frames[f]);
         deformer_->Update();
         for (size_t k = 0; k < contacts[f].size(); ++k)
-            deformer_->AddDeformingForce(contacts[f][k], frames[f].touches[k].fingerId);
+            deformer_->AddDeformingForce(contacts[f][k], frames[f].fingers[k].id);
         deformer_->LateUpdate();
     };
     for (size_t f = 0; f < frames.size(); ++f) frame(f);  // warm-up: buffers reach their sizes

@@ -153,9 +153,11 @@ TEST_F(DecorationsTest, APressedFingerCarriesTheCopiesAlongFromFrameToFrame) {
     for (const ChildSlime& c : gm->childObjects) before.push_back(batch()->position(c.copy).z);
     const Vector3 centre = camera->WorldToScreenPoint(Vector3(0, 0, 0));
     InputFrame press;
-    press.touches.push_back({0, Vector2(centre.x, centre.y), {}, TouchPhase::Began});
+    Finger finger;
+    finger.position = Vector2(centre.x, centre.y);
+    press.fingers.push_back(finger);
     Engine::Frame(press);
-    press.touches[0].phase = TouchPhase::Stationary;
+    press.fingers[0].phase = TouchPhase::Stationary;
     for (int k = 0; k < 10; ++k) Engine::Frame(press);
     int pushed = 0;
     for (size_t i = 0; i < gm->childObjects.size(); ++i) {

@@ -269,7 +269,9 @@ TEST_F(LightDataTest, IntensityAndTurnFollowThePairOfTypes) {
         const Quaternion got = light->transform()->localRotation;
         EXPECT_NEAR(std::fabs(got.x * want.x + got.y * want.y + got.z * want.z + got.w * want.w), 1.0f, 1e-5f);
         EXPECT_EQ(Log::Errors().size(), r.expectError ? 1u : 0u);
-        if (r.expectError) EXPECT_EQ(Log::Errors()[0], "Unsupported light types: (lightType=Spot, l.type=Directional");
+        if (r.expectError) {
+            EXPECT_EQ(Log::Errors()[0], "Unsupported light types: (lightType=Spot, l.type=Directional");
+        }
         Destroy(light->gameObject());
     }
 }
