@@ -1,6 +1,6 @@
 // The lattice's constraint pass in lanes (private to the lattice): the centre-out order of
-// ApplyMaterialStretch regrouped so that several points advance side by side, with the
-// layout the lanes read. Results are those of the plain order, bit for bit.
+// ApplyMaterialStretch regrouped so that many points advance side by side, with the layout
+// the lanes read. Results are those of the plain order, bit for bit.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@ class ConstraintLanes {
 public:
     /// Lays out the active constraints of `points` for a pass that visits them in `order`.
     void Build(const std::vector<VectorData>& points, const std::vector<int>& order);
-    /// False when a point names the same other point twice: its far ends cannot wait until
-    /// its group is done, so such a sheet takes the plain pass.
+    /// False when a point names the same other point twice: its far ends are written as the
+    /// pass goes and would be read again, so such a sheet takes the plain pass.
     bool usable() const { return usable_; }
 
     /// Frame step 8 straight into the lanes' records (the fused path of StepPhysics): the
@@ -29,41 +29,55 @@ public:
     /// Positions and velocities back from the records.
     void Store(Vector3* pos, VectorData* data) const;
 
-    /// Constraints visited by one pass, and lane rounds it runs (padding included).
-    int constraintCount() const { return constraintCount_; }
-    int laneRounds() const;
+    /// Lanes per register: 8 where the processor runs the AVX build of the pass, else 4.
+    int width() const { return width_; }
 
-    static constexpr int kLanes = 8;  // two registers of four lanes per group
+    static constexpr int kLanes = 16;  // points per group at most
+    static constexpr int kMaxWidth = 8;
 
     // A point's position and velocity side by side, and whether it may move (1 or 0, beside
-    // the position, so a gather of the position brings it along). One more record than there
-    // are points: the sink, which empty lanes and padding read and write.
-    struct alignas(16) Record {
-        float px, py, pz, movable, vx, vy, vz, unused;
+    // the position, so a gather of the position brings it along). Two more records than
+    // there are points: the sink, all zero, which empty lanes and padding read and nothing
+    // writes, and the drain, which takes the writes that cannot change anything (padding,
+    // border points) and which nothing reads. A write that later reads of the same record
+    // would wait for is what they keep out of the pass's chains.
+    struct alignas(32) Record {
+        float px, py, pz, movable, vx, vy, vz, zero;
     };
-    // Four lanes' slots of one round, split by field.
-    struct alignas(16) QuadSlots {
-        int32_t j[4];
-        float restDistance[4];
-        float strength[4];
-        int32_t active[4];
+    // One register's slots of one round, split by field: the far end read and the record its
+    // correction goes to (byte offsets into the records), the constraint's factor
+    // strength * physicsStrength * stretchFactor and its rest distance times
+    // (2 - tightnessFactor), both as ApplyMaterialStretch rounds them, and whether the slot
+    // is a constraint (-1) or padding (0). A register of four uses the first four of each.
+    struct alignas(32) Slots {
+        int32_t j[kMaxWidth];
+        int32_t write[kMaxWidth];
+        float factor[kMaxWidth];
+        float rest[kMaxWidth];
+        int32_t active[kMaxWidth];
     };
-    // One far end's correction, applied once its group is done.
-    struct Pending {
-        int j;
-        alignas(16) float d[4];
+    struct Group {
+        int slots;   // first Slots of its stream
+        int rounds;  // constraints of its busiest lane
+        int sets;    // registers in use
     };
 
 private:
-    bool usable_ = false;
-    int pointCount_ = 0, constraintCount_ = 0;
-    std::vector<int> groups_;        // kLanes points per group, -1 for an empty lane
-    std::vector<QuadSlots> stream_;  // per group: its rounds of kLanes slots, padded
-    std::vector<int> streamStart_, groupRounds_;
-    std::vector<Record> records_;
-    std::vector<Pending> pending_;
+    void UpdateFactors(float strength, float stretch, float tight);
 
-    friend struct LanePass;
+    bool usable_ = false;
+    int width_ = 4;
+    int pointCount_ = 0;
+    int maxRounds_ = 0;
+    std::vector<Group> groups_;
+    std::vector<int32_t> lanes_;       // kLanes byte offsets per group: its points, the sink when empty
+    std::vector<int32_t> laneWrites_;  // where each lane is stored back: its point, or the drain
+    std::vector<Slots> stream_;
+    std::vector<float> strengths_, restDistances_;  // per slot of stream_, for UpdateFactors
+    float factorKey_[3] = {};                       // the strength, stretch and tight stream_ holds
+    bool factorsValid_ = false;
+    std::vector<Record> records_;
+    std::vector<Record> velocityLog_;  // a group's own corrections, round by round (as 32-byte blocks)
 };
 
 }  // namespace gloop

@@ -23,7 +23,7 @@
 #define GLOOP_F4 inline __attribute__((always_inline))
 #define GLOOP_F4_LAMBDA __attribute__((always_inline))
 
-namespace gloop {
+namespace gloop::simd {
 
 #if GLOOP_FLOAT4_SSE
 
@@ -248,4 +248,60 @@ GLOOP_F4 void Interleave(float* xyz, Float4 x, Float4 y, Float4 z) {
     StoreUnaligned(xyz + 8, Shuffle<0, 2, 0, 2>(zx23, yz33));
 }
 
-}  // namespace gloop
+}  // namespace gloop::simd
+
+#if defined(__AVX__) && !defined(GLOOP_LATTICE_SCALAR)
+// Eight lanes in one AVX register, for code compiled for AVX (the lattice's AVX build of the
+// constraint pass, chosen at run time where the processor has it). The same lane-by-lane
+// IEEE operations as Float4; shuffles stay within each half, so a Float8 is two Float4s
+// side by side.
+#include <immintrin.h>
+
+namespace gloop::simd {
+
+struct Float8 {
+    __m256 v;
+};
+
+GLOOP_F4 Float8 Splat8(float a) { return {_mm256_set1_ps(a)}; }
+GLOOP_F4 Float8 Zero8() { return {_mm256_setzero_ps()}; }
+/// 32-byte aligned.
+GLOOP_F4 Float8 Load8(const float* p) { return {_mm256_load_ps(p)}; }
+GLOOP_F4 Float8 LoadMask8(const int32_t* p) { return {_mm256_load_ps(reinterpret_cast<const float*>(p))}; }
+/// Two 16-byte aligned quads as the low and high half.
+GLOOP_F4 Float8 LoadHalves(const float* low, const float* high) {
+    return {_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(low)), _mm_load_ps(high), 1)};
+}
+GLOOP_F4 void Store(float* p, Float8 a) { _mm256_store_ps(p, a.v); }
+GLOOP_F4 void StoreHalves(float* low, float* high, Float8 a) {
+    _mm_store_ps(low, _mm256_castps256_ps128(a.v));
+    _mm_store_ps(high, _mm256_extractf128_ps(a.v, 1));
+}
+
+GLOOP_F4 Float8 operator+(Float8 a, Float8 b) { return {_mm256_add_ps(a.v, b.v)}; }
+GLOOP_F4 Float8 operator-(Float8 a, Float8 b) { return {_mm256_sub_ps(a.v, b.v)}; }
+GLOOP_F4 Float8 operator*(Float8 a, Float8 b) { return {_mm256_mul_ps(a.v, b.v)}; }
+GLOOP_F4 Float8 operator/(Float8 a, Float8 b) { return {_mm256_div_ps(a.v, b.v)}; }
+GLOOP_F4 Float8 Sqrt(Float8 a) { return {_mm256_sqrt_ps(a.v)}; }
+GLOOP_F4 Float8 Greater(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)}; }
+GLOOP_F4 Float8 operator&(Float8 a, Float8 b) { return {_mm256_and_ps(a.v, b.v)}; }
+GLOOP_F4 Float8 operator|(Float8 a, Float8 b) { return {_mm256_or_ps(a.v, b.v)}; }
+GLOOP_F4 Float8 operator^(Float8 a, Float8 b) { return {_mm256_xor_ps(a.v, b.v)}; }
+
+/// The low half twice, and the high half twice.
+GLOOP_F4 Float8 LowTwice(Float8 a) { return {_mm256_permute2f128_ps(a.v, a.v, 0x00)}; }
+GLOOP_F4 Float8 HighTwice(Float8 a) { return {_mm256_permute2f128_ps(a.v, a.v, 0x11)}; }
+
+/// Transpose within each half: the low halves of (a, b, c, d) as a 4 x 4 matrix, and the
+/// high halves as another.
+GLOOP_F4 void Transpose(Float8& a, Float8& b, Float8& c, Float8& d) {
+    const __m256 ab0 = _mm256_unpacklo_ps(a.v, b.v), cd0 = _mm256_unpacklo_ps(c.v, d.v);
+    const __m256 ab1 = _mm256_unpackhi_ps(a.v, b.v), cd1 = _mm256_unpackhi_ps(c.v, d.v);
+    a.v = _mm256_shuffle_ps(ab0, cd0, _MM_SHUFFLE(1, 0, 1, 0));
+    b.v = _mm256_shuffle_ps(ab0, cd0, _MM_SHUFFLE(3, 2, 3, 2));
+    c.v = _mm256_shuffle_ps(ab1, cd1, _MM_SHUFFLE(1, 0, 1, 0));
+    d.v = _mm256_shuffle_ps(ab1, cd1, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+}  // namespace gloop::simd
+#endif

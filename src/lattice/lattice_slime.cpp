@@ -12,6 +12,8 @@
 
 namespace gloop {
 
+using namespace simd;
+
 namespace {
 
 // Neighbours of an interior point that share a triangle edge with it, read from prevPos.

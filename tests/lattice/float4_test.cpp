@@ -9,6 +9,8 @@
 #include <limits>
 
 namespace gloop {
+
+using namespace simd;
 namespace {
 
 struct alignas(16) Lanes {
