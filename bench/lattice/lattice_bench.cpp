@@ -173,14 +173,18 @@ void BM_GameManagerUpdate(benchmark::State& state) {
     gm->Init();
     const FingerScript fingers(static_cast<int>(state.range(1)));
     InputFrame input;
-    for (int k = 0; k < fingers.fingers(); ++k) input.touches.push_back({k, {}, {}, TouchPhase::Moved});
+    input.fingers.resize(static_cast<size_t>(fingers.fingers()));
+    for (int k = 0; k < fingers.fingers(); ++k) {
+        input.fingers[k].id = k;
+        input.fingers[k].phase = TouchPhase::Moved;
+    }
     int frame = 0;
     auto feed = [&] {
         for (int k = 0; k < fingers.fingers(); ++k) {
             const Vector3 p = camera->WorldToScreenPoint(fingers.At(k, frame));
-            input.touches[k].position = Vector2(p.x, p.y);
+            input.fingers[k].position = Vector2(p.x, p.y);
         }
-        Fingers::Update(input);
+        Input::SetFrame(input);
         ++frame;
     };
     {
@@ -191,10 +195,9 @@ void BM_GameManagerUpdate(benchmark::State& state) {
             feed();
             gm->Update();
             plain.ResetFixedFlags();
-            for (const Finger& f : Fingers::GetFingers()) {
-                const Vector3 last =
-                    slime->transform()->InverseTransformPoint(f.GetLastWorldPosition(distance, camera));
-                const Vector3 now = slime->transform()->InverseTransformPoint(f.GetWorldPosition(distance, camera));
+            for (const Finger& f : Input::fingers()) {
+                const Vector3 last = slime->transform()->InverseTransformPoint(f.LastWorldPosition(distance, camera));
+                const Vector3 now = slime->transform()->InverseTransformPoint(f.WorldPosition(distance, camera));
                 LatticeReference::PressFinger(plain, f, last, now);
             }
             LatticeReference::StepPhysics(plain, order);

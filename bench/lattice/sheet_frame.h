@@ -30,7 +30,7 @@ struct MeshCopy {
 
 inline Finger HeldFinger() {
     Finger f;
-    f.set = f.lastSet = true;
+    f.phase = TouchPhase::Moved;  // down now and in the last frame
     return f;
 }
 
