@@ -2,6 +2,7 @@
 // material; the decoration buttons' video locks; the way back with the advert pacing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -141,9 +142,16 @@ TEST_F(LevelSceneTest, LeavingShowsAFullScreenAdvertOnEverySecondReturnByButtonO
         EXPECT_EQ(adverts, visit % 2 == 0 ? 1 : 0);
         EXPECT_EQ(Store::GetInt(LevelKeys::kFullScreenAdsCount), visit % 2);
         EXPECT_FALSE(Store::dirty()) << "saved on the way out";
-        // There is no main menu in this build yet: the scene change is refused with a warning.
-        EXPECT_EQ(Log::Warnings().back(),
-                  "Scene 'MainMenuScene' couldn't be loaded because it has not been added to the build settings");
+        // Until the main menu is part of the build the change is refused with a warning;
+        // once it is, the menu opens at the frame's end.
+        const auto& scenes = SceneManager::buildScenes();
+        if (std::find(scenes.begin(), scenes.end(), "MainMenuScene") == scenes.end()) {
+            EXPECT_EQ(Log::Warnings().back(),
+                      "Scene 'MainMenuScene' couldn't be loaded because it has not been added to the build settings");
+        } else {
+            Engine::Frames(1);
+            EXPECT_EQ(SceneManager::activeSceneName(), "MainMenuScene");
+        }
         Destroy(ExternalInterfaceHandler::Instance()->gameObject());
         Engine::Frames(1);
     }
