@@ -65,6 +65,7 @@ browser-test: web
 	@cd tests/browser && npm ci --no-audit --no-fund --silent
 	@node tests/browser/slime_test.mjs dist/web
 	@node tests/browser/shop_test.mjs dist/web
+	@node tests/browser/levels_test.mjs dist/web
 
 window-test: configure
 	@tools/install_deps.sh window
