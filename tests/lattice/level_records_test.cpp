@@ -251,5 +251,22 @@ TEST_F(LevelFuzzTest, DamagedRecordsNeverCrashTheReaderOrTheLevel) {
     EXPECT_GT(warned, 100) << "the damage was mostly noticed";
 }
 
+TEST_F(LevelFuzzTest, DamagedDecorationKindsNeverCrashThePlacement) {
+    std::mt19937 rng(7);
+    gm->Init();
+    for (int round = 0; round < 100; ++round) {
+        const int k = 1 + round % 5;
+        std::shared_ptr<TextAsset> text = Resources::Load<TextAsset>("DefaultChildData/" + std::to_string(k));
+        ASSERT_TRUE(text);
+        json record = Mutate(json::parse(text->text), rng);
+        ChildElementScriptableData kind;
+        kind.Read(record, "fuzz.json");
+        gm->childData = std::make_shared<DecoElement>(DecoElementData(kind));
+        gm->CreateAllChildObjects();
+        EXPECT_LE(static_cast<int>(gm->childObjects.size()), std::max(0, kind.childCount));
+        Engine::Frames(1);
+    }
+}
+
 }  // namespace
 }  // namespace gloop
