@@ -37,8 +37,8 @@ HostLoop::~HostLoop() {
 int HostLoop::Boot() {
     std::string why;
     if (!inputs_.Start(options_, true, why)) {
-        error_ = why;
-        return 2;
+        error_ = "script " + why;
+        return inputs_.player().brokenStep() ? 3 : 2;
     }
     EngineConfig config;
     config.assetsRoot = options_.assets;
@@ -46,7 +46,7 @@ int HostLoop::Boot() {
     config.screenHeight = window_.height();
     config.seed = options_.seed;
     // A script plays the same frames as headless; a person gets the measured frame time.
-    config.fixedFrameTime = inputs_.scripted() ? 1.0f / 60.0f : 0.0f;
+    config.fixedFrameTime = inputs_.scripted() ? 1.0 / 60.0 : 0.0;
     config.persistentDataPath = window_.dataFolder();
     config.store = options_.store.empty() ? window_.OpenStore() : MakeFileStoreBackend(options_.store);
     Engine::Init(std::move(config));
@@ -70,8 +70,9 @@ int HostLoop::Boot() {
         else Resume();
     };
     Engine::SetRenderHook([this] { Draw(); });
-    if (!SceneManager::LoadSceneNow(options_.scene)) {
-        error_ = "scene '" + options_.scene + "' not found under " + options_.assets + "/Scenes";
+    if (!SceneManager::LoadSceneNow(options_.scene, &why)) {
+        error_ = SceneNotLoadedText(options_, why);
+        Log::Error(error_);
         Close();
         return 2;
     }

@@ -220,6 +220,19 @@ bool Painter::OnMessage(const std::string& name, const MessageArg& arg) {
         preDrag = kNoDrag;
         return true;
     }
+    // The tool buttons of the drawing panel bind these by name.
+    if (name == "SetBrush") {
+        SetBrush();
+        return true;
+    }
+    if (name == "SetEraser") {
+        SetEraser();
+        return true;
+    }
+    if (name == "ResetHardness") {
+        ResetHardness();
+        return true;
+    }
     if (name == "SetBrushSize") {
         brush.width = static_cast<float>(arg.AsInt());
         return true;

@@ -119,7 +119,14 @@ async function main() {
       await other.goto(`${origin}/index.html?scene=NoSuchScene`);
       const why = await other.evaluate(() => window.gloop.ready.then(() => 'ready', (e) => e.message));
       assert.match(why, /NoSuchScene/, 'the page names the missing scene');
+      assert.match(why, /scenes: .*Sandbox/, 'the page lists the scenes there are');
       assert.match(await other.textContent('#status'), /could not start/);
+      assert.equal(await other.isVisible('#bar'), false, 'no progress bar beside the error');
+      // The scene list is a file in the same folder, but not a scene.
+      const list = await page.context().newPage();
+      await list.goto(`${origin}/index.html?scene=BuildSettings`);
+      const listWhy = await list.evaluate(() => window.gloop.ready.then(() => 'ready', (e) => e.message));
+      assert.match(listWhy, /BuildSettings/, 'the scene list does not load as a scene');
     } finally {
       server.close();
     }

@@ -236,6 +236,22 @@ TEST_F(PainterTest, MessagesSetTheBrush) {
     EXPECT_EQ(canvas().GetPixels32(), Blank().GetPixels32()) << "hardness 0 paints nothing";
 }
 
+// The tool buttons reach the painter by message name only.
+TEST_F(PainterTest, ToolMessagesPickTheBrushOrTheEraserAndResetHardness) {
+    GameObject* go = painter->gameObject();
+    Log::Clear();
+    go->SendMessage("SetEraser");
+    EXPECT_EQ(painter->tool, PaintTool::Eraser);
+    go->SendMessage("SetBrush");
+    EXPECT_EQ(painter->tool, PaintTool::Brush);
+    go->SendMessage("SetBrushHardness", 0.36f);
+    go->SendMessage("InitGradientGame", Color(0.5f, 0, 0.5f, 1));
+    painter->brush.hardness = 0.1f;  // worn down by a stroke of the mixing game
+    go->SendMessage("ResetHardness");
+    EXPECT_FLOAT_EQ(painter->brush.hardness, 0.36f);
+    EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
+}
+
 TEST_F(PainterTest, MixingGamePicksUpTheColourUnderTheFinger) {
     GameObject* go = painter->gameObject();
     go->SendMessage("InitGradientGame", Color(0.5f, 0, 0.5f, 1));
