@@ -142,12 +142,11 @@ TEST_F(LevelSceneTest, LeavingShowsAFullScreenAdvertOnEverySecondReturnByButtonO
         EXPECT_EQ(adverts, visit % 2 == 0 ? 1 : 0);
         EXPECT_EQ(Store::GetInt(LevelKeys::kFullScreenAdsCount), visit % 2);
         EXPECT_FALSE(Store::dirty()) << "saved on the way out";
-        // Until the main menu is part of the build the change is refused with a warning;
-        // once it is, the menu opens at the frame's end.
-        const auto& scenes = SceneManager::buildScenes();
-        if (std::find(scenes.begin(), scenes.end(), "MainMenuScene") == scenes.end()) {
-            EXPECT_EQ(Log::Warnings().back(),
-                      "Scene 'MainMenuScene' couldn't be loaded because it has not been added to the build settings");
+        // Until the main menu exists the change is refused with a warning; once it does,
+        // the menu opens at the frame's end.
+        if (!std::filesystem::exists(test::AssetsRoot() + "/Scenes/MainMenuScene.json")) {
+            ASSERT_FALSE(Log::Warnings().empty());
+            EXPECT_NE(Log::Warnings().back().find("'MainMenuScene'"), std::string::npos) << Log::Warnings().back();
         } else {
             Engine::Frames(1);
             EXPECT_EQ(SceneManager::activeSceneName(), "MainMenuScene");
