@@ -84,13 +84,16 @@ def maker_cell():
 def maker_cluster_cell():
     # Children 1, 2 and 3 are the bits of a sprinkle; the cell's own picture is its
     # background, which the "none" choice replaces with its icon.
-    def bit(name, size, pos):
-        return G.obj(name, [G.rect((size, size)), G.image(None, raycast=False)], position=pos)
+    # The bits take three colours of the spawner's palette, as the sprinkles will on a slime;
+    # they stay hidden until the loader gives them a picture.
+    def bit(name, size, pos, tint):
+        return G.obj(name, [G.rect((size, size)), G.image(None, tint, raycast=False)], position=pos, active=False)
     return G.obj("MakerClusterCell", [
         G.rect((164, 164), (0.5, 1), (0.5, 1)), G.image("UI/cell", G.WHITE), G.button(G.send("", "OnClick")),
         {"type": "Mode4_Button"}, {"type": "OptimPref_Make", "lockItem": "Lock"},
-    ], [G.obj("Plate", [G.rect((10, 10))]), bit("Bit1", 60, (-30, 22, 0)), bit("Bit2", 52, (32, 12, 0)),
-        bit("Bit3", 56, (-2, -34, 0)), lock(164, 132, 28, 64)])
+    ], [G.obj("Plate", [G.rect((10, 10))]), bit("Bit1", 60, (-30, 22, 0), [1, 0.36, 0.54, 1]),
+        bit("Bit2", 52, (32, 12, 0), [0.34, 0.71, 1, 1]), bit("Bit3", 56, (-2, -34, 0), [1, 0.84, 0.29, 1]),
+        lock(164, 132, 28, 64)])
 
 
 def mixing_cell(selected):

@@ -189,8 +189,12 @@ void OptimizationParms::WriteCell(int i, bool onChildren) {
         if (!sprite) Log::Warning(typeName() + ": picture not found: " + path);
         if (onChildren && r.customPath.empty()) {
             Transform* t = go->transform();
+            // A bit without a picture would draw as a plain square: it is hidden instead.
             for (int c = 1; c <= 3 && c < t->childCount(); ++c)
-                if (auto* bit = t->GetChild(c)->gameObject()->GetComponent<Image>()) bit->sprite = sprite;
+                if (auto* bit = t->GetChild(c)->gameObject()->GetComponent<Image>()) {
+                    bit->sprite = sprite;
+                    bit->gameObject()->SetActive(sprite != nullptr);
+                }
         } else if (Image* p = cell->Picture()) {
             p->sprite = sprite;
         }

@@ -70,11 +70,15 @@ TEST_F(MakerPagesTest, SprinklesPageStartsFromFreshCellsAndShowsEachChoiceOnThre
     for (int c = 1; c <= 3; ++c) {
         auto* bit = cell->transform()->GetChild(c)->gameObject()->GetComponent<Image>();
         ASSERT_TRUE(bit->sprite);
+        EXPECT_TRUE(bit->gameObject()->activeSelf());
         EXPECT_EQ(bit->sprite->name, "110");
     }
     EXPECT_EQ(cell->GetComponent<Image>()->sprite->name, "cell") << "the cell's own picture stays";
     GameObject* none = page->sceneObjects[0]->gameObject();
     EXPECT_EQ(none->GetComponent<Image>()->sprite->name, "NoItems") << "the first choice on the cell itself";
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_FALSE(none->transform()->GetChild(c)->gameObject()->activeSelf())
+            << "bits without a picture stay hidden";
 }
 
 TEST_F(MakerPagesTest, LockedChoiceIsBoughtOnceAndStaysOpenWhenItsTabOpensAgain) {
