@@ -256,13 +256,13 @@ TEST_F(CatalogueScreenTest, ShopLockedSlimeIsBoughtOnceAndThenPlays) {
 
 TEST_F(CatalogueScreenTest, TabBarFollowsTheShownScreenAndHidesInTheMaker) {
     struct Row {
-        void (SlimeSelect::*show)();
+        const char* message;
         const char* on;
     };
-    for (const Row& r : {Row{&SlimeSelect::ShowSelect_01, "SlimesTab"}, Row{&SlimeSelect::ShowSelect_04, "MySlimesTab"},
-                         Row{&SlimeSelect::OpenSelectContainer_Mode3, "DrawTab"}}) {
+    for (const Row& r : {Row{"ShowSelect_01", "SlimesTab"}, Row{"ShowSelect_04", "MySlimesTab"},
+                         Row{"OpenSelectContainer_Mode3", "DrawTab"}}) {
         SCOPED_TRACE(r.on);
-        (select->*r.show)();
+        GameObject::Find("/Game")->SendMessage(r.message);
         for (const char* tab : {"SlimesTab", "MySlimesTab", "DrawTab"}) EXPECT_EQ(TabOn(tab), std::string(tab) == r.on);
     }
     select->OpenMaker();
