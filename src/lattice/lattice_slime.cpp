@@ -242,6 +242,9 @@ struct ReachQuad {
     void Test(const Vector3* p, int& sure, int& maybe) const {
         Float4 xs, ys;
         DeinterleaveXY(&p->x, xs, ys);
+        Test(xs, ys, sure, maybe);
+    }
+    void Test(Float4 xs, Float4 ys, int& sure, int& maybe) const {
         const Float4 dx = xs - ax, dy = ys - ay;
         const Float4 s = dx * dx + dy * dy;
         if (banded) {
@@ -351,6 +354,8 @@ void LatticeSlime::SetUpTiles() {
     tileHiX_.assign(padded, -INFINITY);
     tileHiY_.assign(padded, -INFINITY);
     tileMoved_.assign(padded, 0);
+    tileSeen_.assign(padded, 0);
+    tileStamp_ = 0;
     tileWindows_.clear();
     for (int ty = 0; ty < tilesY_; ++ty)
         for (int tx = 0; tx < tilesX_; ++tx) {
@@ -456,43 +461,59 @@ inline void TestTileQuads(const LatticeSlime::Window& w, int width, Test&& test,
         }
 }
 
-// A sample before the last one leaves only its fixed marks (the last sample's positions are
-// the ones that remain). Marks without branches on the reach: the exponent decides all but
-// the few points right at the quarter weight (and NaNs), which take the full test.
-void LatticeSlime::MarkPressed(Vector3 at) {
+// The samples before the last one leave only their fixed marks (the last sample's positions
+// are the ones that remain), so they are marked together: one visit of every tile any of them
+// meets, each quad loaded once and tested against each sample. Marks without branches on the
+// reach: the tests decide all but the few points right at the quarter weight (and NaNs),
+// which take the exact exponent.
+void LatticeSlime::MarkPressed(const Vector3* at, int count, bool windowed, float near) {
     const Vector3* prev = prevPos().data();
     const float r2 = fingerRadius * fingerRadius, sharp = fingerStrength + 1.0f;
-    const ReachQuad quad(at, r2, sharp);
-    auto test = [&](int i, int& sure, int& maybe) { quad.Test(prev + i, sure, maybe); };
-    for (int t : hitTiles_) {
+    ReachQuad quad[4] = {ReachQuad(at[0], r2, sharp), ReachQuad(at[count > 1 ? 1 : 0], r2, sharp),
+                         ReachQuad(at[count > 2 ? 2 : 0], r2, sharp), ReachQuad(at[count > 3 ? 3 : 0], r2, sharp)};
+    // The tiles met by any of the samples, each once.
+    markTiles_.clear();
+    ++tileStamp_;
+    for (int s = 0; s < count; ++s) {
+        if (windowed) TilesMeeting(at[s].x - near, at[s].x + near, at[s].y - near, at[s].y + near);
+        else AllTiles();
+        for (int t : hitTiles_)
+            if (tileSeen_[t] != tileStamp_) {
+                tileSeen_[t] = tileStamp_;
+                markTiles_.push_back(t);
+            }
+    }
+    auto exact = [&](int i) {
+        for (int s = 0; s < count; ++s)
+            if (InReach(*this, prev[i], at[s])) return true;
+        return false;
+    };
+    for (int t : markTiles_) {
         const Window& w = tileWindows_[t];
-        uint64_t sure, maybe;
-        TestTileQuads(w, width_, test, sure, maybe);
-        const uint64_t unsure = maybe & ~sure;
-        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row) {
+        for (int y = w.y0; y <= w.y1; ++y) {
             int x = w.x0;
-            for (int k = row * kQuadsPerRow; x + 3 <= w.x1; x += 4, ++k) {
+            for (; x + 3 <= w.x1; x += 4) {
                 const int i = x + y * width_;
-                if (((sure >> (4 * k)) & 0xF) != 0)
-                    for (int l = 0; l < 4; ++l) {
-                        VectorData& d = vecData_[i + l];
-                        d.isCurrentlyFixed = d.isCurrentlyFixed | (((sure >> (4 * k + l)) & 1) != 0);
-                    }
-                if (((unsure >> (4 * k)) & 0xF) != 0)
-                    for (int l = 0; l < 4; ++l)
-                        if (((unsure >> (4 * k + l)) & 1) && InReach(*this, prev[i + l], at))
-                            vecData_[i + l].isCurrentlyFixed = true;
+                Float4 xs, ys;
+                DeinterleaveXY(&prev[i].x, xs, ys);
+                int sure = 0, maybe = 0;
+                for (int s = 0; s < count; ++s) {
+                    int a, b;
+                    quad[s].Test(xs, ys, a, b);
+                    sure |= a, maybe |= b;
+                }
+                for (int l = 0; l < 4; ++l) {
+                    VectorData& d = vecData_[i + l];
+                    d.isCurrentlyFixed = d.isCurrentlyFixed | (((sure >> l) & 1) != 0);
+                }
+                for (int m = maybe & ~sure; m != 0; m &= m - 1) {
+                    const int l = __builtin_ctz(static_cast<unsigned>(m));
+                    if (exact(i + l)) vecData_[i + l].isCurrentlyFixed = true;
+                }
             }
             for (; x <= w.x1; ++x) {
                 const int i = x + y * width_;
-                const float dx = prev[i].x - at.x, dy = prev[i].y - at.y;
-                const float q = (dx * dx + dy * dy) / r2;
-                const float a = -9.0f * ((1.0f - std::sqrt(q)) * sharp - 0.5f);
-                const bool reach = !(q > 1);
-                VectorData& d = vecData_[i];
-                d.isCurrentlyFixed = d.isCurrentlyFixed | (reach & (a < kSurelyIn));
-                if (reach & !(a < kSurelyIn) & !(a > kSurelyOut) && InReach(*this, prev[i], at))
-                    d.isCurrentlyFixed = true;
+                if (exact(i)) vecData_[i].isCurrentlyFixed = true;
             }
         }
     }
@@ -558,15 +579,13 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
     // Each sample rewrites newPos from prevPos, so only the last one's positions remain;
     // earlier press samples leave just their fixed marks. Release pulls add up over all.
     const bool release = !finger.set && finger.lastSet;
-    for (int s = 0; s < samples; ++s) {
-        const Vector3 at = last + delta * (static_cast<float>(s) / samples);
-        const bool full = release || s == samples - 1;
-        if (!full && !isFixedDuringSwipe) continue;
-        const float r = full ? reach : near;
-        if (windowed) TilesMeeting(at.x - r, at.x + r, at.y - r, at.y + r);
+    Vector3 at[5];
+    for (int s = 0; s < samples; ++s) at[s] = last + delta * (static_cast<float>(s) / samples);
+    if (!release && isFixedDuringSwipe && samples > 1) MarkPressed(at, samples - 1, windowed, near);
+    for (int s = release ? 0 : samples - 1; s < samples; ++s) {
+        if (windowed) TilesMeeting(at[s].x - reach, at[s].x + reach, at[s].y - reach, at[s].y + reach);
         else AllTiles();
-        if (full) TouchSample(release, at, delta);
-        else MarkPressed(at);
+        TouchSample(release, at[s], delta);
     }
 }
 

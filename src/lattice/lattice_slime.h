@@ -149,7 +149,7 @@ private:
     void RestoreOtherBuffer();
     void TilesMeeting(float left, float right, float bottom, float top);
     void AllTiles();
-    void MarkPressed(Vector3 at);
+    void MarkPressed(const Vector3* at, int count, bool windowed, float near);
     void TouchSample(bool release, Vector3 at, Vector3 delta);
     /// Anything but the finger pass that writes a buffer calls this: the other buffer no
     /// longer differs from newPos in known tiles only.
@@ -181,7 +181,9 @@ private:
     std::vector<Window> tileWindows_;
     std::vector<float> tileLoX_, tileHiX_, tileLoY_, tileHiY_;
     std::vector<uint8_t> tileMoved_;
-    std::vector<int> movedTiles_, hitTiles_;
+    std::vector<int> movedTiles_, hitTiles_, markTiles_;
+    std::vector<uint32_t> tileSeen_;  // marked with tileStamp_ once in markTiles_
+    uint32_t tileStamp_ = 0;
     bool otherValid_ = false;  // the other buffer equals newPos outside movedTiles_
     std::vector<float> soa_;   // the shape's x, y and z rows for the normals
 };
