@@ -375,29 +375,38 @@ void LatticeSlime::SetUpTiles() {
 void LatticeSlime::MeasureTile(int t, const Vector3* pos) {
     const Window& w = tileWindows_[t];
     Float4 loX = Splat(INFINITY), hiX = Splat(-INFINITY), loY = loX, hiY = hiX;
-    bool finite = true;
+    // x - x is 0 for finite x and NaN for infinities and NaNs.
+    Float4 ok = Ordered(Zero(), Zero());
     for (int y = w.y0; y <= w.y1; ++y) {
         int x = w.x0;
         for (; x + 3 <= w.x1; x += 4) {
             Float4 xs, ys;
             DeinterleaveXY(&pos[x + y * width_].x, xs, ys);
-            // x - x is 0 for finite x and NaN for infinities and NaNs.
-            finite &= MoveMask(Ordered(xs - xs, ys - ys)) == 0xF;
+            ok = ok & Ordered(xs - xs, ys - ys);
             loX = Min(loX, xs), hiX = Max(hiX, xs), loY = Min(loY, ys), hiY = Max(hiY, ys);
         }
         for (; x <= w.x1; ++x) {
-            const Vector3 p = pos[x + y * width_];
-            finite &= std::isfinite(p.x) && std::isfinite(p.y);
-            loX = Min(loX, Splat(p.x)), hiX = Max(hiX, Splat(p.x)), loY = Min(loY, Splat(p.y)),
-            hiY = Max(hiY, Splat(p.y));
+            const Float4 xs = Splat(pos[x + y * width_].x), ys = Splat(pos[x + y * width_].y);
+            ok = ok & Ordered(xs - xs, ys - ys);
+            loX = Min(loX, xs), hiX = Max(hiX, xs), loY = Min(loY, ys), hiY = Max(hiY, ys);
         }
     }
-    alignas(16) float v[4][4];
-    Store(v[0], loX), Store(v[1], hiX), Store(v[2], loY), Store(v[3], hiY);
-    tileLoX_[t] = finite ? std::min(std::min(v[0][0], v[0][1]), std::min(v[0][2], v[0][3])) : -INFINITY;
-    tileHiX_[t] = finite ? std::max(std::max(v[1][0], v[1][1]), std::max(v[1][2], v[1][3])) : INFINITY;
-    tileLoY_[t] = finite ? std::min(std::min(v[2][0], v[2][1]), std::min(v[2][2], v[2][3])) : -INFINITY;
-    tileHiY_[t] = finite ? std::max(std::max(v[3][0], v[3][1]), std::max(v[3][2], v[3][3])) : INFINITY;
+    // Every lane to the smallest (largest), then (loX, hiX, loY, hiY) in one register.
+    auto lowest = [](Float4 v) {
+        v = Min(v, Shuffle<2, 3, 0, 1>(v, v));
+        return Min(v, Shuffle<1, 0, 3, 2>(v, v));
+    };
+    auto highest = [](Float4 v) {
+        v = Max(v, Shuffle<2, 3, 0, 1>(v, v));
+        return Max(v, Shuffle<1, 0, 3, 2>(v, v));
+    };
+    alignas(16) float box[4];
+    Store(box, MoveLowHigh(UnpackLow(lowest(loX), highest(hiX)), UnpackLow(lowest(loY), highest(hiY))));
+    const bool finite = MoveMask(ok) == 0xF;
+    tileLoX_[t] = finite ? box[0] : -INFINITY;
+    tileHiX_[t] = finite ? box[1] : INFINITY;
+    tileLoY_[t] = finite ? box[2] : -INFINITY;
+    tileHiY_[t] = finite ? box[3] : INFINITY;
 }
 
 // newPos made equal to prevPos, and the tiles measured on prevPos.
