@@ -850,13 +850,34 @@ bool LatticeSlime::UpdateRefractionUvs() {
     if (!built()) return false;
     if (refractionLevel == 0 && !isRefractionChanged) return false;
     const Vector3* p = newPos().data();
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
+    const float r = refractionLevel, hx = xSize * 0.5f, hy = ySize * 0.5f;
+    auto one = [&](int x, int y) {
+        const int i = x + y * width_;
+        const float cx = x != 0 ? (p[i].z - p[i - 1].z) * r : 0.0f;
+        const float cy = y != 0 ? (p[i].z - p[i - width_].z) * r : 0.0f;
+        uvs_[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
+    };
+    // Four points of a row at a time after its first: the same expressions lane by lane.
+    const Float4 vr = Splat(r), vhx = Splat(hx), vhy = Splat(hy), vxs = Splat(xSize), vys = Splat(ySize);
+    for (int y = 0; y < height_; ++y) {
+        one(0, y);
+        int x = 1;
+        for (; x + 3 < width_; x += 4) {
             const int i = x + y * width_;
-            const float cx = x != 0 ? (p[i].z - p[i - 1].z) * refractionLevel : 0.0f;
-            const float cy = y != 0 ? (p[i].z - p[i - width_].z) * refractionLevel : 0.0f;
-            uvs_[i] = Vector2((p[i].x + xSize * 0.5f) / xSize - cx, (p[i].y + ySize * 0.5f) / ySize - cy);
+            Float4 px, py, pz, lx, ly, lz, bx, by, bz;
+            Deinterleave(&p[i].x, px, py, pz);
+            Deinterleave(&p[i - 1].x, lx, ly, lz);
+            Float4 cy = Zero();
+            if (y != 0) {
+                Deinterleave(&p[i - width_].x, bx, by, bz);
+                cy = (pz - bz) * vr;
+            }
+            const Float4 u = (px + vhx) / vxs - (pz - lz) * vr, v = (py + vhy) / vys - cy;
+            StoreUnaligned(&uvs_[i].x, UnpackLow(u, v));
+            StoreUnaligned(&uvs_[i].x + 4, UnpackHigh(u, v));
         }
+        for (; x < width_; ++x) one(x, y);
+    }
     isRefractionChanged = refractionLevel != 0;
     return true;
 }

@@ -187,6 +187,10 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
         EXPECT_GT(fast.MaxDepth(), 0.05f);  // the fingers did press
         fast.ComputeNormals();
         EXPECT_TRUE(SameBits(fast.normals(), LatticeReference::Normals(fast)));
+        fast.refractionLevel = 0.35f;
+        ASSERT_TRUE(fast.UpdateRefractionUvs());
+        const std::vector<Vector2> uv = LatticeReference::RefractionUvs(fast);
+        EXPECT_EQ(std::memcmp(fast.uvs().data(), uv.data(), uv.size() * sizeof(Vector2)), 0);
         // Folds turn some faces away from the camera, which takes the turning branch.
         for (int k = 2; k < c.xmax - 2; k += 3) {
             const int i = fast.vi(k, c.ymax / 2);
