@@ -366,6 +366,7 @@ void LatticeSlime::SetUpTiles() {
     movedTiles_.clear();
     hitTiles_.clear();
     hitTiles_.reserve(padded);
+    markTiles_.reserve(padded);
     movedTiles_.reserve(padded);
     otherValid_ = false;
 }
