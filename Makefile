@@ -102,8 +102,10 @@ browser-test: web
 	@node tests/browser/slime_test.mjs dist/web
 	@node tests/browser/shop_test.mjs dist/web
 	@node tests/browser/levels_test.mjs dist/web
+	@node tests/browser/drawing_test.mjs dist/web
 
 window-test: configure
 	@tools/install_deps.sh window
 	@cmake --build $(BUILD) -j $(JOBS) --target gloop
 	@tests/window/run_window_test.sh $(BUILD)/app/gloop
+	@tests/window/run_drawing_window_test.sh $(BUILD)/app/gloop

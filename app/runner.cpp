@@ -12,6 +12,7 @@
 #include "platform/engine/json_text.h"
 #include "platform/engine/log.h"
 #include "platform/engine/material.h"
+#include "platform/engine/pictures.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/store.h"
@@ -672,6 +673,8 @@ int RunHeadless(const RunOptions& options) {
     config.seed = options.seed;
     if (!options.store.empty()) config.store = MakeFileStoreBackend(options.store);
     Engine::Init(std::move(config));
+    // The game's screenshots go where the window build puts them; the frame is a plain picture.
+    Pictures::SetSaver(Pictures::MakeFolderSaver(Pictures::DefaultFolder(), Application::persistentDataPath()));
     RegisterAllComponents();
     std::string error;
     if (!SceneManager::LoadSceneNow(options.scene, &error)) return ReportSceneNotLoaded(options, error);

@@ -478,6 +478,19 @@ void UnloadUnusedAssets() {
 
 size_t cachedCount() { return S().cache.size(); }
 
+CacheStats cacheStats() {
+    CacheStats stats;
+    const std::string texturePrefix = std::string(typeid(Texture2D).name()) + "|";
+    for (const auto& [key, asset] : S().cache) {
+        ++stats.assets;
+        if (key.compare(0, texturePrefix.size(), texturePrefix) != 0) continue;
+        const auto* tex = static_cast<const Texture2D*>(asset.get());
+        ++stats.textures;
+        stats.textureBytes += static_cast<size_t>(tex->width()) * static_cast<size_t>(tex->height()) * 4;
+    }
+    return stats;
+}
+
 }  // namespace Resources
 
 template std::shared_ptr<Texture2D> Resources::Load<Texture2D>(const std::string&);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/backends/web/web_host.h"
+#include "platform/backends/web/web_pictures.h"
 
 // clang-format off
 EM_JS(char*, gloop_storage_get, (const char* key), {
@@ -221,6 +222,7 @@ std::unique_ptr<StoreBackend> WebPage::OpenStore() { return std::make_unique<Loc
 void WebPage::InstallDeviceServices() {
     Device::SetHost(MakePageHost());
     Device::SetVibrator(MakePageVibrator());
+    Pictures::SetSaver(MakePagePictureSaver());
 }
 
 }  // namespace gloop::web
