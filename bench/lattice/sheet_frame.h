@@ -58,8 +58,7 @@ inline void ReferenceFrame(LatticeSlime& s, const FingerScript& fingers, int fra
     LatticeReference::StepPhysics(s, order);
     mesh.vertices = s.newPos();
     mesh.normals = LatticeReference::Normals(s);
-    s.UpdateRefractionUvs();
-    mesh.uv = s.uvs();
+    mesh.uv = LatticeReference::RefractionUvs(s);
     s.EasePhysicsSpeed(1 / 60.0f);
 }
 

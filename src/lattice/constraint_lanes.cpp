@@ -134,11 +134,48 @@ void ConstraintLanes::UpdateFactors(float strength, float stretch, float tight) 
         }
 }
 
+namespace {
+// The mask of four flags, lane l set when flag l is.
+Float4 MaskOf(bool a, bool b, bool c, bool d) {
+    alignas(16) const int32_t m[4] = {-static_cast<int32_t>(a), -static_cast<int32_t>(b), -static_cast<int32_t>(c),
+                                      -static_cast<int32_t>(d)};
+    return LoadMask(m);
+}
+}  // namespace
+
+// The integration's arithmetic (LatticeSlime::Integrate) four points at a time, written as
+// the records the pass reads: (x, y, z, 1 | vx, vy, vz, 0), or (x, y, z, 0 | 0, 0, 0, 0) for a
+// fixed point.
 void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const VectorData* data, float keep,
                                 float pull) {
     Record* rec = records_.data();
     const int n = pointCount_;
-    for (int i = 0; i < n; ++i) {
+    const Float4 k = Splat(keep), pl = Splat(pull), low = Splat(-6.0f), high = Splat(6.0f), one = Splat(1.0f);
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        Float4 px, py, pz, rx, ry, rz;
+        Deinterleave(&from[i].x, px, py, pz);
+        Deinterleave(&rest[i].x, rx, ry, rz);
+        // A velocity's 16 bytes run into its VectorData's next field, which the transpose drops.
+        Float4 vx = LoadUnaligned(&data[i].velocity.x), vy = LoadUnaligned(&data[i + 1].velocity.x);
+        Float4 vz = LoadUnaligned(&data[i + 2].velocity.x), unused = LoadUnaligned(&data[i + 3].velocity.x);
+        Transpose(vx, vy, vz, unused);
+        const Float4 fixed = MaskOf(data[i].isCurrentlyFixed, data[i + 1].isCurrentlyFixed,
+                                    data[i + 2].isCurrentlyFixed, data[i + 3].isCurrentlyFixed);
+        vx = vx * k, vy = vy * k, vz = vz * k;
+        Float4 z = pz + (rz - pz) * pl + vz;
+        z = Select(Less(z, low), low, Select(Greater(z, high), high, z));  // Clamp, NaN kept
+        Float4 a = Select(fixed, px, px + vx), b = Select(fixed, py, py + vy), c = Select(fixed, pz, z);
+        Float4 e = AndNot(one, fixed);
+        Transpose(a, b, c, e);
+        Float4 a2 = AndNot(vx, fixed), b2 = AndNot(vy, fixed), c2 = AndNot(vz, fixed), e2 = Zero();
+        Transpose(a2, b2, c2, e2);
+        simd::Store(&rec[i].px, a), simd::Store(&rec[i].vx, a2);
+        simd::Store(&rec[i + 1].px, b), simd::Store(&rec[i + 1].vx, b2);
+        simd::Store(&rec[i + 2].px, c), simd::Store(&rec[i + 2].vx, c2);
+        simd::Store(&rec[i + 3].px, e), simd::Store(&rec[i + 3].vx, e2);
+    }
+    for (; i < n; ++i) {
         const Vector3 p = from[i];
         const VectorData& d = data[i];
         if (d.isCurrentlyFixed) {
@@ -163,7 +200,15 @@ void ConstraintLanes::Load(const Vector3* pos, const VectorData* data) {
 
 void ConstraintLanes::Store(Vector3* pos, VectorData* data) const {
     const Record* rec = records_.data();
-    for (int i = 0; i < pointCount_; ++i) {
+    int i = 0;
+    for (; i + 3 < pointCount_; i += 4) {
+        Float4 x = simd::Load(&rec[i].px), y = simd::Load(&rec[i + 1].px), z = simd::Load(&rec[i + 2].px),
+               unused = simd::Load(&rec[i + 3].px);
+        Transpose(x, y, z, unused);
+        Interleave(&pos[i].x, x, y, z);
+        for (int l = 0; l < 4; ++l) data[i + l].velocity = Vector3(rec[i + l].vx, rec[i + l].vy, rec[i + l].vz);
+    }
+    for (; i < pointCount_; ++i) {
         const Record& r = rec[i];
         pos[i] = Vector3(r.px, r.py, r.pz);
         data[i].velocity = Vector3(r.vx, r.vy, r.vz);

@@ -74,14 +74,22 @@ struct LanePass {
         V px, py, pz, movable;
     };
 
-    // One constraint for each lane of a register. The lane's own correction is logged for
-    // its velocity, which only the end of the group needs.
-    static GLOOP_F4 void Step(Lanes& q, const Slots& slot, char* base, float* log) {
+    // The far ends' positions of one round of a register's lanes, gathered as rows.
+    struct Rows {
+        V r0, r1, r2, r3;
+    };
+    static GLOOP_F4 Rows Gather(const Slots& slot, const char* base) {
+        return Rows{Pack::Row(base, slot.j, 0, 0), Pack::Row(base, slot.j, 1, 0), Pack::Row(base, slot.j, 2, 0),
+                    Pack::Row(base, slot.j, 3, 0)};
+    }
+
+    // One constraint for each lane of a register, from its far ends' rows. The lane's own
+    // correction is logged for its velocity, which only the end of the group needs.
+    static GLOOP_F4 void Step(Lanes& q, const Slots& slot, const Rows& rows, char* base, float* log) {
         const V zero = Pack::None(), one = Pack::Broadcast(1.0f), sign = Pack::Broadcast(-0.0f);
         const V factor = Pack::LoadField(slot.factor), rest = Pack::LoadField(slot.rest);
         const V act = Pack::LoadField(slot.active);
-        const V r0 = Pack::Row(base, slot.j, 0, 0), r1 = Pack::Row(base, slot.j, 1, 0);
-        const V r2 = Pack::Row(base, slot.j, 2, 0), r3 = Pack::Row(base, slot.j, 3, 0);
+        const V r0 = rows.r0, r1 = rows.r1, r2 = rows.r2, r3 = rows.r3;
         V jx = r0, jy = r1, jz = r2, jm = r3;
         Transpose(jx, jy, jz, jm);
         V dx = jx - q.px, dy = jy - q.py, dz = jz - q.pz;
@@ -150,11 +158,25 @@ struct LanePass {
         Lanes q[kSetCount];
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s) LoadLanes(q[s], base, point + s * kWidth);
+        // Each round's gathers are issued before the previous round's stores: the processor
+        // holds back a load that follows a store it cannot yet rule out, and these stores
+        // wait on the square root. No lane of the group reads what another writes, so the
+        // early gathers read what the plain order would.
+        Rows next[kSetCount];
+#pragma GCC unroll 4
+        for (int s = 0; s < kSetCount; ++s) next[s] = Gather(stream[s], base);
         // Log layout: round k, set s at log + (k * kLanes + s * kWidth) * 3.
         for (int k = 0; k < g.rounds; ++k, stream += kSetCount) {
+            Rows rows[kSetCount];
+#pragma GCC unroll 4
+            for (int s = 0; s < kSetCount; ++s) rows[s] = next[s];
+            if (k + 1 < g.rounds) {
+#pragma GCC unroll 4
+                for (int s = 0; s < kSetCount; ++s) next[s] = Gather(stream[kSetCount + s], base);
+            }
 #pragma GCC unroll 4
             for (int s = 0; s < kSetCount; ++s)
-                Step(q[s], stream[s], base, log + (k * ConstraintLanes::kLanes + s * kWidth) * 3);
+                Step(q[s], stream[s], rows[s], base, log + (k * ConstraintLanes::kLanes + s * kWidth) * 3);
         }
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s)

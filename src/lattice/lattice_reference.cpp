@@ -77,4 +77,18 @@ std::vector<Vector3> LatticeReference::Normals(const LatticeSlime& s) {
     return n;
 }
 
+std::vector<Vector2> LatticeReference::RefractionUvs(const LatticeSlime& s) {
+    const std::vector<Vector3>& p = s.newPos();
+    std::vector<Vector2> uv(p.size());
+    const int width = s.columns();
+    for (int y = 0; y < s.rows(); ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = x + y * width;
+            const float cx = x != 0 ? (p[i].z - p[i - 1].z) * s.refractionLevel : 0.0f;
+            const float cy = y != 0 ? (p[i].z - p[i - width].z) * s.refractionLevel : 0.0f;
+            uv[i] = Vector2((p[i].x + s.xSize * 0.5f) / s.xSize - cx, (p[i].y + s.ySize * 0.5f) / s.ySize - cy);
+        }
+    return uv;
+}
+
 }  // namespace gloop

@@ -21,6 +21,9 @@ public:
     /// Normals as a general mesh recomputation makes them (every triangle's cross product on
     /// its three corners, in triangle order), then turned toward the camera.
     static std::vector<Vector3> Normals(const LatticeSlime& s);
+    /// Refraction coordinates of the current shape point by point (what UpdateRefractionUvs
+    /// writes while refraction is on or being restored).
+    static std::vector<Vector2> RefractionUvs(const LatticeSlime& s);
 };
 
 }  // namespace gloop

@@ -69,8 +69,6 @@ void LatticeSlime::BuildSheet() {
     normals_.assign(n, Vector3{});
     tris_.assign(static_cast<size_t>(6 * ymax - 6) * (xmax - 1), 0);
     faceNormals_.assign(static_cast<size_t>(6) * (xmax - 1) * (ymax - 1), 0.0f);
-    spanX_.assign(static_cast<size_t>(2) * xmax, 0.0f);
-    spanY_.assign(static_cast<size_t>(2) * ymax, 0.0f);
     soa_.assign(static_cast<size_t>(3) * n, 0.0f);
     const int xm = xmid(), ym = ymid();
 
@@ -121,6 +119,7 @@ void LatticeSlime::BuildSheet() {
     buffers_[0] = origPos_;
     buffers_[1] = origPos_;
     current_ = 0;
+    SetUpTiles();
     RebuildConstraintSchedule();
     ComputeNormals();
     isRefractionChanged = false;
@@ -206,11 +205,21 @@ inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
     return WeightOf(a) != 0;
 }
 
-// ReachExponent lane for lane on four consecutive points: bit l of `sure` is set when point
-// l is surely in reach, of `maybe` when it may be (the sure ones, the few right at the
-// quarter weight, NaNs); a point with neither bit has weight 0.
+// Reach of one sample, four consecutive points at a time: bit l of `sure` is set when point
+// l is surely in reach (weight above a quarter), of `maybe` when it may be (the sure ones,
+// the few right at the quarter weight, NaNs); a point with neither bit has weight 0.
+//
+// Where the radius and sharpness are ordinary, both follow from the squared planar distance
+// s alone, with no division or root: the exponent is below kSurelyIn exactly when
+// sqrt(q) < uIn = 1 - (0.5 - kSurelyIn / 9) / sharpness, and above kSurelyOut when
+// sqrt(q) > uOut, so s < R^2 uIn^2 (1 - 1e-3) is surely in and s > R^2 uOut^2 (1 + 1e-3)
+// surely out. The margin of 1e-3 in s moves the exponent by 9 sharpness uIn 5e-4, far
+// more than the float rounding of the exact formula can; points between the two bounds
+// take that formula. Otherwise the test is the exponent lane for lane.
 struct ReachQuad {
     Float4 ax, ay, r2, sharp, one, nine, half, in, out;
+    bool banded = false;
+    Float4 sIn, sOut;
     ReachQuad(Vector3 at, float radius2, float sharpness)
         : ax(Splat(at.x)),
           ay(Splat(at.y)),
@@ -220,12 +229,30 @@ struct ReachQuad {
           nine(Splat(-9.0f)),
           half(Splat(0.5f)),
           in(Splat(kSurelyIn)),
-          out(Splat(kSurelyOut)) {}
+          out(Splat(kSurelyOut)) {
+        const double uIn = 1.0 - (0.5 - kSurelyIn / 9.0) / sharpness;
+        const double uOut = std::min(1.0, 1.0 - (0.5 - kSurelyOut / 9.0) / static_cast<double>(sharpness));
+        banded =
+            std::isfinite(radius2) && radius2 > 1e-20f && radius2 < 1e20f && std::isfinite(sharpness) && uIn > 0.05;
+        if (banded) {
+            sIn = Splat(static_cast<float>(radius2 * uIn * uIn * (1 - 1e-3)));
+            sOut = Splat(static_cast<float>(radius2 * uOut * uOut * (1 + 1e-3)));
+        }
+    }
     void Test(const Vector3* p, int& sure, int& maybe) const {
         Float4 xs, ys;
         DeinterleaveXY(&p->x, xs, ys);
+        Test(xs, ys, sure, maybe);
+    }
+    void Test(Float4 xs, Float4 ys, int& sure, int& maybe) const {
         const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 q = (dx * dx + dy * dy) / r2;
+        const Float4 s = dx * dx + dy * dy;
+        if (banded) {
+            sure = MoveMask(Less(s, sIn));
+            maybe = MoveMask(NotGreater(s, sOut));
+            return;
+        }
+        const Float4 q = s / r2;
         const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
         const Float4 reach = NotGreater(q, one);
         sure = MoveMask(reach & Less(a, in));
@@ -307,126 +334,232 @@ void LatticeSlime::CalculateFingerTouch(const Finger& finger, int i, Vector3 pos
                next().data());
 }
 
-// Points out of every sample's reach keep their previous position: one copy, then work only
-// inside the window. The copy also gathers each column's span of x and each row's span of
-// y, which bound the window exactly however the sheet is displaced. False when some point's
-// x or y is not finite (then no window can be trusted).
-bool LatticeSlime::RestoreOtherBuffer() {
-    const Vector3* prev = prevPos().data();
-    float* colLo = spanX_.data();
-    float* colHi = colLo + width_;
-    float* rowLo = spanY_.data();
-    float* rowHi = rowLo + height_;
-    std::fill(colLo, colLo + width_, INFINITY);
-    std::fill(colHi, colHi + width_, -INFINITY);
-    std::memcpy(next().data(), prev, sizeof(Vector3) * static_cast<size_t>(pointCount()));
-    bool finite = true;
-    const Float4 zero = Zero();
-    for (int y = 0; y < height_; ++y) {
-        const Vector3* row = prev + static_cast<size_t>(y) * width_;
-        float lo = INFINITY, hi = -INFINITY;
-        int x = 0;
-        Float4 lo4 = Splat(INFINITY), hi4 = Splat(-INFINITY), ok = Ordered(zero, zero);
-        for (; x + 3 < width_; x += 4) {
-            Float4 xs, ys;
-            DeinterleaveXY(&row[x].x, xs, ys);
-            // x - x is 0 for finite x and NaN for infinities and NaNs.
-            ok = ok & Ordered(xs - xs, ys - ys);
-            lo4 = Min(lo4, ys);
-            hi4 = Max(hi4, ys);
-            StoreUnaligned(colLo + x, Min(LoadUnaligned(colLo + x), xs));
-            StoreUnaligned(colHi + x, Max(LoadUnaligned(colHi + x), xs));
+// The finger pass works on tiles of the interior, each with the bounding box of its points'
+// x and y in prevPos; a sample visits only the tiles whose box meets its reach. The first
+// finger of a frame copies prevPos into newPos whole and measures every tile; a later finger
+// finds the two buffers equal except in the tiles the previous finger moved, so it copies and
+// measures only those.
+
+void LatticeSlime::SetUpTiles() {
+    // About half the finger's reach per tile side: few tiles per sample, few points per tile.
+    const float spacing = std::fabs(xSize) / std::max(width_ - 1, 1);
+    const float perReach = spacing > 0 ? std::fabs(fingerRadius) / spacing : 0.0f;
+    tileSide_ = perReach >= 8 ? 8 : 4;
+    tilesX_ = (width_ - 2 + tileSide_ - 1) / tileSide_;
+    tilesY_ = (height_ - 2 + tileSide_ - 1) / tileSide_;
+    const size_t padded = (static_cast<size_t>(tilesX_) * tilesY_ + 3) / 4 * 4;
+    // A padding tile's box is empty: never met.
+    tileLoX_.assign(padded, INFINITY);
+    tileLoY_.assign(padded, INFINITY);
+    tileHiX_.assign(padded, -INFINITY);
+    tileHiY_.assign(padded, -INFINITY);
+    tileMoved_.assign(padded, 0);
+    tileSeen_.assign(padded, 0);
+    tileStamp_ = 0;
+    tileWindows_.clear();
+    for (int ty = 0; ty < tilesY_; ++ty)
+        for (int tx = 0; tx < tilesX_; ++tx) {
+            const int x0 = 1 + tx * tileSide_, y0 = 1 + ty * tileSide_;
+            tileWindows_.push_back(
+                Window{x0, std::min(x0 + tileSide_, width_ - 1) - 1, y0, std::min(y0 + tileSide_, height_ - 1) - 1});
         }
-        finite &= MoveMask(ok) == 0xF;
-        alignas(16) float l4[4], h4[4];
-        Store(l4, lo4);
-        Store(h4, hi4);
-        for (int l = 0; l < 4; ++l) {
-            lo = std::min(lo, l4[l]);
-            hi = std::max(hi, h4[l]);
-        }
-        for (; x < width_; ++x) {
-            const Vector3 p = row[x];
-            finite &= std::isfinite(p.x) && std::isfinite(p.y);
-            lo = std::min(lo, p.y);
-            hi = std::max(hi, p.y);
-            colLo[x] = std::min(colLo[x], p.x);
-            colHi[x] = std::max(colHi[x], p.x);
-        }
-        rowLo[y] = lo;
-        rowHi[y] = hi;
-    }
-    return finite;
+    movedTiles_.clear();
+    hitTiles_.clear();
+    hitTiles_.reserve(padded);
+    markTiles_.reserve(padded);
+    movedTiles_.reserve(padded);
+    otherValid_ = false;
 }
 
-// `within` narrowed to the columns and rows whose spans meet the box.
-LatticeSlime::Window LatticeSlime::WindowAround(Window w, float left, float right, float bottom, float top) const {
-    const float* colLo = spanX_.data();
-    const float* colHi = colLo + width_;
-    const float* rowLo = spanY_.data();
-    const float* rowHi = rowLo + height_;
-    while (w.x0 <= w.x1 && (colHi[w.x0] < left || colLo[w.x0] > right)) ++w.x0;
-    while (w.x1 >= w.x0 && (colHi[w.x1] < left || colLo[w.x1] > right)) --w.x1;
-    while (w.y0 <= w.y1 && (rowHi[w.y0] < bottom || rowLo[w.y0] > top)) ++w.y0;
-    while (w.y1 >= w.y0 && (rowHi[w.y1] < bottom || rowLo[w.y1] > top)) --w.y1;
-    return w;
-}
-
-// A sample before the last one leaves only its fixed marks (the last sample's positions are
-// the ones that remain). Marks without branches on the reach: the exponent decides all but
-// the few points right at the quarter weight (and NaNs), which take the full test.
-void LatticeSlime::MarkPressed(Vector3 at, Window w) {
-    const Vector3* prev = prevPos().data();
-    const float r2 = fingerRadius * fingerRadius, sharp = fingerStrength + 1.0f;
-    const ReachQuad quad(at, r2, sharp);
+// The box of tile t's x and y in `pos`; a tile with a point whose x or y is not finite gets
+// the whole plane, so every sample visits it (as visiting every point would).
+void LatticeSlime::MeasureTile(int t, const Vector3* pos) {
+    const Window& w = tileWindows_[t];
+    Float4 loX = Splat(INFINITY), hiX = Splat(-INFINITY), loY = loX, hiY = hiX;
+    // x - x is 0 for finite x and NaN for infinities and NaNs.
+    Float4 ok = Ordered(Zero(), Zero());
     for (int y = w.y0; y <= w.y1; ++y) {
         int x = w.x0;
         for (; x + 3 <= w.x1; x += 4) {
-            const int i = x + y * width_;
-            int sure, maybe;
-            quad.Test(prev + i, sure, maybe);
-            for (int l = 0; l < 4; ++l) {
-                VectorData& d = vecData_[i + l];
-                d.isCurrentlyFixed = d.isCurrentlyFixed | (((sure >> l) & 1) != 0);
-            }
-            const int unsure = maybe & ~sure;
-            if (unsure != 0)
-                for (int l = 0; l < 4; ++l)
-                    if (((unsure >> l) & 1) && InReach(*this, prev[i + l], at)) vecData_[i + l].isCurrentlyFixed = true;
+            Float4 xs, ys;
+            DeinterleaveXY(&pos[x + y * width_].x, xs, ys);
+            ok = ok & Ordered(xs - xs, ys - ys);
+            loX = Min(loX, xs), hiX = Max(hiX, xs), loY = Min(loY, ys), hiY = Max(hiY, ys);
         }
         for (; x <= w.x1; ++x) {
-            const int i = x + y * width_;
-            const float dx = prev[i].x - at.x, dy = prev[i].y - at.y;
-            const float q = (dx * dx + dy * dy) / r2;
-            const float a = -9.0f * ((1.0f - std::sqrt(q)) * sharp - 0.5f);
-            const bool reach = !(q > 1);
-            VectorData& d = vecData_[i];
-            d.isCurrentlyFixed = d.isCurrentlyFixed | (reach & (a < kSurelyIn));
-            if (reach & !(a < kSurelyIn) & !(a > kSurelyOut) && InReach(*this, prev[i], at)) d.isCurrentlyFixed = true;
+            const Float4 xs = Splat(pos[x + y * width_].x), ys = Splat(pos[x + y * width_].y);
+            ok = ok & Ordered(xs - xs, ys - ys);
+            loX = Min(loX, xs), hiX = Max(hiX, xs), loY = Min(loY, ys), hiY = Max(hiY, ys);
+        }
+    }
+    // Every lane to the smallest (largest), then (loX, hiX, loY, hiY) in one register.
+    auto lowest = [](Float4 v) {
+        v = Min(v, Shuffle<2, 3, 0, 1>(v, v));
+        return Min(v, Shuffle<1, 0, 3, 2>(v, v));
+    };
+    auto highest = [](Float4 v) {
+        v = Max(v, Shuffle<2, 3, 0, 1>(v, v));
+        return Max(v, Shuffle<1, 0, 3, 2>(v, v));
+    };
+    alignas(16) float box[4];
+    Store(box, MoveLowHigh(UnpackLow(lowest(loX), highest(hiX)), UnpackLow(lowest(loY), highest(hiY))));
+    const bool finite = MoveMask(ok) == 0xF;
+    tileLoX_[t] = finite ? box[0] : -INFINITY;
+    tileHiX_[t] = finite ? box[1] : INFINITY;
+    tileLoY_[t] = finite ? box[2] : -INFINITY;
+    tileHiY_[t] = finite ? box[3] : INFINITY;
+}
+
+// newPos made equal to prevPos, and the tiles measured on prevPos.
+void LatticeSlime::RestoreOtherBuffer() {
+    const Vector3* prev = prevPos().data();
+    Vector3* out = buffers_[current_].data();
+    const int tiles = tilesX_ * tilesY_;
+    if (!otherValid_) {
+        std::memcpy(out, prev, sizeof(Vector3) * static_cast<size_t>(pointCount()));
+        for (int t = 0; t < tiles; ++t) MeasureTile(t, prev);
+    } else {
+        for (int t : movedTiles_) {
+            const Window& w = tileWindows_[t];
+            for (int y = w.y0; y <= w.y1; ++y) {
+                const size_t i = static_cast<size_t>(w.x0) + static_cast<size_t>(y) * width_;
+                std::memcpy(out + i, prev + i, sizeof(Vector3) * static_cast<size_t>(w.x1 - w.x0 + 1));
+            }
+            MeasureTile(t, prev);
+        }
+    }
+    for (int t : movedTiles_) tileMoved_[t] = 0;
+    movedTiles_.clear();
+    otherValid_ = true;
+}
+
+// The tiles whose box meets [left, right] x [bottom, top], four boxes at a time, into hitTiles_.
+void LatticeSlime::TilesMeeting(float left, float right, float bottom, float top) {
+    hitTiles_.clear();
+    const Float4 l = Splat(left), r = Splat(right), b = Splat(bottom), t = Splat(top);
+    for (size_t q = 0; q < tileLoX_.size(); q += 4) {
+        // A box meets when it is neither wholly left, right, below nor above; NaN bounds meet.
+        const Float4 apart = Less(LoadUnaligned(&tileHiX_[q]), l) | Greater(LoadUnaligned(&tileLoX_[q]), r) |
+                             Less(LoadUnaligned(&tileHiY_[q]), b) | Greater(LoadUnaligned(&tileLoY_[q]), t);
+        for (int m = ~MoveMask(apart) & 0xF; m != 0; m &= m - 1)
+            hitTiles_.push_back(static_cast<int>(q) + __builtin_ctz(static_cast<unsigned>(m)));
+    }
+    // Padding tiles have empty boxes and never meet, except that a NaN bound meets anything.
+    while (!hitTiles_.empty() && hitTiles_.back() >= tilesX_ * tilesY_) hitTiles_.pop_back();
+}
+
+void LatticeSlime::AllTiles() {
+    hitTiles_.clear();
+    for (int t = 0; t < tilesX_ * tilesY_; ++t) hitTiles_.push_back(t);
+}
+
+// Every quad of a tile is tested before any flag or position of the tile is written: a store
+// whose value waits on a square root holds back the processor's later loads, so the tests of
+// one tile run side by side and the writes follow. Bit 4k + l of the result stands for lane l
+// of the k-th quad, quads row by row (kMaxTileSide / 4 per row).
+constexpr int kQuadsPerRow = 2;  // a tile row is at most eight points
+
+template <class Test>
+inline void TestTileQuads(const LatticeSlime::Window& w, int width, Test&& test, uint64_t& sure, uint64_t& maybe) {
+    sure = maybe = 0;
+    for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
+        for (int x = w.x0, k = row * kQuadsPerRow; x + 3 <= w.x1; x += 4, ++k) {
+            int s, m;
+            test(x + y * width, s, m);
+            sure |= static_cast<uint64_t>(s) << (4 * k);
+            maybe |= static_cast<uint64_t>(m) << (4 * k);
+        }
+}
+
+// The samples before the last one leave only their fixed marks (the last sample's positions
+// are the ones that remain), so they are marked together: one visit of every tile any of them
+// meets, each quad loaded once and tested against each sample. Marks without branches on the
+// reach: the tests decide all but the few points right at the quarter weight (and NaNs),
+// which take the exact exponent.
+void LatticeSlime::MarkPressed(const Vector3* at, int count, bool windowed, float near) {
+    const Vector3* prev = prevPos().data();
+    const float r2 = fingerRadius * fingerRadius, sharp = fingerStrength + 1.0f;
+    ReachQuad quad[4] = {ReachQuad(at[0], r2, sharp), ReachQuad(at[count > 1 ? 1 : 0], r2, sharp),
+                         ReachQuad(at[count > 2 ? 2 : 0], r2, sharp), ReachQuad(at[count > 3 ? 3 : 0], r2, sharp)};
+    // The tiles met by any of the samples, each once.
+    markTiles_.clear();
+    ++tileStamp_;
+    for (int s = 0; s < count; ++s) {
+        if (windowed) TilesMeeting(at[s].x - near, at[s].x + near, at[s].y - near, at[s].y + near);
+        else AllTiles();
+        for (int t : hitTiles_)
+            if (tileSeen_[t] != tileStamp_) {
+                tileSeen_[t] = tileStamp_;
+                markTiles_.push_back(t);
+            }
+    }
+    auto exact = [&](int i) {
+        for (int s = 0; s < count; ++s)
+            if (InReach(*this, prev[i], at[s])) return true;
+        return false;
+    };
+    for (int t : markTiles_) {
+        const Window& w = tileWindows_[t];
+        for (int y = w.y0; y <= w.y1; ++y) {
+            int x = w.x0;
+            for (; x + 3 <= w.x1; x += 4) {
+                const int i = x + y * width_;
+                Float4 xs, ys;
+                DeinterleaveXY(&prev[i].x, xs, ys);
+                int sure = 0, maybe = 0;
+                for (int s = 0; s < count; ++s) {
+                    int a, b;
+                    quad[s].Test(xs, ys, a, b);
+                    sure |= a, maybe |= b;
+                }
+                for (int l = 0; l < 4; ++l) {
+                    VectorData& d = vecData_[i + l];
+                    d.isCurrentlyFixed = d.isCurrentlyFixed | (((sure >> l) & 1) != 0);
+                }
+                for (int m = maybe & ~sure; m != 0; m &= m - 1) {
+                    const int l = __builtin_ctz(static_cast<unsigned>(m));
+                    if (exact(i + l)) vecData_[i + l].isCurrentlyFixed = true;
+                }
+            }
+            for (; x <= w.x1; ++x) {
+                const int i = x + y * width_;
+                if (exact(i)) vecData_[i].isCurrentlyFixed = true;
+            }
         }
     }
 }
 
 // The last sample, or any sample of a release: the full touch on every point that may be in
-// reach. A point out of reach keeps its copied position and takes nothing.
-void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta, Window w) {
+// reach. A point out of reach keeps its copied position and takes nothing; a pressed tile is
+// remembered as moved (a release moves no point, it only pulls velocities).
+void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta) {
     const Vector3* prev = prevPos().data();
-    Vector3* out = next().data();
+    Vector3* out = buffers_[current_].data();
     const ReachQuad quad(at, fingerRadius * fingerRadius, fingerStrength + 1.0f);
-    for (int y = w.y0; y <= w.y1; ++y) {
-        int x = w.x0;
-        for (; x + 3 <= w.x1; x += 4) {
-            const int i = x + y * width_;
-            int sure, maybe;
-            quad.Test(prev + i, sure, maybe);
-            for (; maybe != 0; maybe &= maybe - 1) {
-                const int l = __builtin_ctz(static_cast<unsigned>(maybe));
-                TouchPoint(*this, vecData_[i + l], release, i + l, prev[i + l], at, delta, prev, out);
+    auto test = [&](int i, int& sure, int& maybe) { quad.Test(prev + i, sure, maybe); };
+    for (int t : hitTiles_) {
+        const Window& w = tileWindows_[t];
+        uint64_t sure, maybe;
+        TestTileQuads(w, width_, test, sure, maybe);
+        bool touched = maybe != 0;
+        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row) {
+            int x = w.x0;
+            for (int k = row * kQuadsPerRow; x + 3 <= w.x1; x += 4, ++k) {
+                const int i = x + y * width_;
+                for (unsigned m = (maybe >> (4 * k)) & 0xF; m != 0; m &= m - 1) {
+                    const int l = __builtin_ctz(m);
+                    TouchPoint(*this, vecData_[i + l], release, i + l, prev[i + l], at, delta, prev, out);
+                }
+            }
+            for (; x <= w.x1; ++x) {
+                const int i = x + y * width_;
+                TouchPoint(*this, vecData_[i], release, i, prev[i], at, delta, prev, out);
+                touched = true;
             }
         }
-        for (; x <= w.x1; ++x) {
-            const int i = x + y * width_;
-            TouchPoint(*this, vecData_[i], release, i, prev[i], at, delta, prev, out);
+        if (touched && !release && !tileMoved_[t]) {
+            tileMoved_[t] = 1;
+            movedTiles_.push_back(t);
         }
     }
 }
@@ -434,49 +567,35 @@ void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta, Window w
 void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 current) {
     if (!built()) return;
     SwapBuffers();
-    const bool finite = RestoreOtherBuffer();
+    RestoreOtherBuffer();
 
     const Vector3 delta = current - last;
     const int samples = FingerSampleCount(delta.magnitude());
-    Vector3 f[5];
-    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-    for (int s = 0; s < samples; ++s) {
-        f[s] = last + delta * (static_cast<float>(s) / samples);
-        minX = std::min(minX, f[s].x);
-        maxX = std::max(maxX, f[s].x);
-        minY = std::min(minY, f[s].y);
-        maxY = std::max(maxY, f[s].y);
-    }
 
     // q <= 1 needs |dx| and |dy| within R (a hair more for rounding); anything unusual (no
-    // radius, NaN positions) keeps the whole interior, which is what visiting every point does.
+    // radius, a sample that is not finite) visits every tile, which is what visiting every
+    // point does.
     const float radius = std::fabs(fingerRadius);
     const float slack = 1e-6f * (std::fabs(xSize) + std::fabs(ySize));
     const float reach = radius * 1.001f + slack;
-    const bool windowed = finite && radius > 0 && std::isfinite(reach) && std::isfinite(minX + maxX + minY + maxY);
-    Window all{1, width_ - 2, 1, height_ - 2};
-    if (windowed) all = WindowAround(all, minX - reach, maxX + reach, minY - reach, maxY + reach);
+    const bool finite = std::isfinite(last.x + last.y + current.x + current.y);
+    const bool windowed = finite && radius > 0 && std::isfinite(reach);
+    // Past sqrt(q) = 1 - 0.37 / sharp + 0.01 the exponent exceeds 1.17, surely out, so marks
+    // need only that much of the reach (with the same rounding allowance).
+    const float sharp = fingerStrength + 1.0f;
+    const float bound = sharp > 0 && std::isfinite(sharp) ? 1.0f - 0.37f / sharp + 0.01f : 1.0f;
+    const float near = bound > 0 && bound < 1 ? radius * bound * 1.001f + slack : reach;
 
     // Each sample rewrites newPos from prevPos, so only the last one's positions remain;
     // earlier press samples leave just their fixed marks. Release pulls add up over all.
     const bool release = !finger.down() && finger.wasDown();
-    for (int s = 0; s < samples; ++s) {
-        const Vector3 at = f[s];
-        Window w = all;
-        if (windowed) w = WindowAround(w, at.x - reach, at.x + reach, at.y - reach, at.y + reach);
-        if (release || s == samples - 1) {
-            TouchSample(release, at, delta, w);
-        } else if (isFixedDuringSwipe) {
-            // Past sqrt(q) = 1 - 0.37 / sharp + 0.01 the exponent exceeds 1.17, surely out, so
-            // marks need only that much of the reach (with the same rounding allowance).
-            const float sharp = fingerStrength + 1.0f;
-            const float bound = sharp > 0 && std::isfinite(sharp) ? 1.0f - 0.37f / sharp + 0.01f : 1.0f;
-            if (windowed && bound > 0 && bound < 1) {
-                const float near = radius * bound * 1.001f + slack;
-                w = WindowAround(w, at.x - near, at.x + near, at.y - near, at.y + near);
-            }
-            MarkPressed(at, w);
-        }
+    Vector3 at[5];
+    for (int s = 0; s < samples; ++s) at[s] = last + delta * (static_cast<float>(s) / samples);
+    if (!release && isFixedDuringSwipe && samples > 1) MarkPressed(at, samples - 1, windowed, near);
+    for (int s = release ? 0 : samples - 1; s < samples; ++s) {
+        if (windowed) TilesMeeting(at[s].x - reach, at[s].x + reach, at[s].y - reach, at[s].y + reach);
+        else AllTiles();
+        TouchSample(release, at[s], delta);
     }
 }
 
@@ -732,13 +851,34 @@ bool LatticeSlime::UpdateRefractionUvs() {
     if (!built()) return false;
     if (refractionLevel == 0 && !isRefractionChanged) return false;
     const Vector3* p = newPos().data();
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
+    const float r = refractionLevel, hx = xSize * 0.5f, hy = ySize * 0.5f;
+    auto one = [&](int x, int y) {
+        const int i = x + y * width_;
+        const float cx = x != 0 ? (p[i].z - p[i - 1].z) * r : 0.0f;
+        const float cy = y != 0 ? (p[i].z - p[i - width_].z) * r : 0.0f;
+        uvs_[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
+    };
+    // Four points of a row at a time after its first: the same expressions lane by lane.
+    const Float4 vr = Splat(r), vhx = Splat(hx), vhy = Splat(hy), vxs = Splat(xSize), vys = Splat(ySize);
+    for (int y = 0; y < height_; ++y) {
+        one(0, y);
+        int x = 1;
+        for (; x + 3 < width_; x += 4) {
             const int i = x + y * width_;
-            const float cx = x != 0 ? (p[i].z - p[i - 1].z) * refractionLevel : 0.0f;
-            const float cy = y != 0 ? (p[i].z - p[i - width_].z) * refractionLevel : 0.0f;
-            uvs_[i] = Vector2((p[i].x + xSize * 0.5f) / xSize - cx, (p[i].y + ySize * 0.5f) / ySize - cy);
+            Float4 px, py, pz, lx, ly, lz, bx, by, bz;
+            Deinterleave(&p[i].x, px, py, pz);
+            Deinterleave(&p[i - 1].x, lx, ly, lz);
+            Float4 cy = Zero();
+            if (y != 0) {
+                Deinterleave(&p[i - width_].x, bx, by, bz);
+                cy = (pz - bz) * vr;
+            }
+            const Float4 u = (px + vhx) / vxs - (pz - lz) * vr, v = (py + vhy) / vys - cy;
+            StoreUnaligned(&uvs_[i].x, UnpackLow(u, v));
+            StoreUnaligned(&uvs_[i].x + 4, UnpackHigh(u, v));
         }
+        for (; x < width_; ++x) one(x, y);
+    }
     isRefractionChanged = refractionLevel != 0;
     return true;
 }

@@ -19,6 +19,11 @@ class ConstraintLanes;
 
 class LatticeSlime {
 public:
+    /// Inclusive ranges of columns and rows.
+    struct Window {
+        int x0, x1, y0, y1;
+    };
+
     LatticeSlime();
     ~LatticeSlime();
     LatticeSlime(LatticeSlime&&) noexcept;
@@ -141,16 +146,23 @@ public:
 private:
     friend class LatticeReference;  // the plain order works on the same buffers
 
-    /// Finger-pass steps (lattice_slime.cpp).
-    struct Window {
-        int x0, x1, y0, y1;  // inclusive; empty when x0 > x1 or y0 > y1
-    };
-    bool RestoreOtherBuffer();
-    Window WindowAround(Window within, float left, float right, float bottom, float top) const;
-    void MarkPressed(Vector3 at, Window w);
-    void TouchSample(bool release, Vector3 at, Vector3 delta, Window w);
+    // Finger-pass steps (lattice_slime.cpp).
+    void SetUpTiles();
+    void MeasureTile(int tile, const Vector3* pos);
+    void RestoreOtherBuffer();
+    void TilesMeeting(float left, float right, float bottom, float top);
+    void AllTiles();
+    void MarkPressed(const Vector3* at, int count, bool windowed, float near);
+    void TouchSample(bool release, Vector3 at, Vector3 delta);
+    /// Anything but the finger pass that writes a buffer calls this: the other buffer no
+    /// longer differs from newPos in known tiles only.
+    void ForgetOtherBuffer() { otherValid_ = false; }
 
-    std::vector<Vector3>& next() { return buffers_[current_]; }
+    /// newPos for writing; whoever writes it but the finger pass goes through here.
+    std::vector<Vector3>& next() {
+        ForgetOtherBuffer();
+        return buffers_[current_];
+    }
     void RebuildConstraintSchedule();
 
     int width_ = 0, height_ = 0;
@@ -166,8 +178,17 @@ private:
     std::unique_ptr<ConstraintLanes> lanes_;  // the constraint pass's own layout
     bool scheduleStale_ = false;              // constraints edited since the lanes were built
     std::vector<float> faceNormals_;          // per cell: lower face x, y, z, then upper face x, y, z
-    std::vector<float> spanX_, spanY_;        // per column x span, per row y span (low, then high)
-    std::vector<float> soa_;                  // the shape's x, y and z rows for the normals
+    // The finger pass's tiles of the interior (tileSide points square) and their boxes on
+    // prevPos, padded to a multiple of four with empty boxes; the tiles the last finger moved.
+    int tileSide_ = 4, tilesX_ = 0, tilesY_ = 0;
+    std::vector<Window> tileWindows_;
+    std::vector<float> tileLoX_, tileHiX_, tileLoY_, tileHiY_;
+    std::vector<uint8_t> tileMoved_;
+    std::vector<int> movedTiles_, hitTiles_, markTiles_;
+    std::vector<uint32_t> tileSeen_;  // marked with tileStamp_ once in markTiles_
+    uint32_t tileStamp_ = 0;
+    bool otherValid_ = false;  // the other buffer equals newPos outside movedTiles_
+    std::vector<float> soa_;   // the shape's x, y and z rows for the normals
 };
 
 }  // namespace gloop

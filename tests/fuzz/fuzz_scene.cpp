@@ -13,16 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!SceneManager::LoadSceneNow("Fuzz")) return 0;
     InputFrame in;
     for (int id = 0; id < 2; ++id) {
-        Touch t;
-        t.fingerId = id;
-        t.position = {300.0f + 100 * id, 600};
+        Finger t;
+        t.id = id;
+        t.position = t.lastPosition = {300.0f + 100 * id, 600};
         t.phase = TouchPhase::Began;
-        in.touches.push_back(t);
+        in.fingers.push_back(t);
     }
     for (int i = 0; i < 4; ++i) {
         Engine::Frame(in);
-        for (Touch& t : in.touches) {
+        for (Finger& t : in.fingers) {
             t.phase = TouchPhase::Moved;
+            t.lastPosition = t.position;
             t.position.x += 20;
         }
     }

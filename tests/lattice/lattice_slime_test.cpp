@@ -153,11 +153,12 @@ void Play(LatticeSlime& fast, LatticeSlime& plain, int frames, const std::vector
     }
 }
 
-LatticeSlime LivelySheet(int xmax, int ymax, FlipProtectionLevel level) {
+LatticeSlime LivelySheet(int xmax, int ymax, FlipProtectionLevel level, float fingerRadius = 1) {
     LatticeSlime s;
     s.xmax = xmax;
     s.ymax = ymax;
     s.flipProtectionLevel = level;
+    s.fingerRadius = fingerRadius;
     s.materialStickiness = 0.05f;
     s.pokeEffect = 0.3f;
     s.physicsSpeed = 0.8f;  // also runs the decay switch for a few frames
@@ -171,17 +172,24 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
     struct Case {
         int xmax, ymax;
         FlipProtectionLevel level;
+        float fingerRadius;  // 2.2 reaches nine points either side: the finger pass takes wider tiles
     };
-    for (Case c : {Case{41, 41, FlipProtectionLevel::Med}, Case{41, 41, FlipProtectionLevel::None},
-                   Case{13, 8, FlipProtectionLevel::High}}) {
-        SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax));
-        LatticeSlime fast = LivelySheet(c.xmax, c.ymax, c.level), plain = LivelySheet(c.xmax, c.ymax, c.level);
+    for (Case c : {Case{41, 41, FlipProtectionLevel::Med, 1}, Case{41, 41, FlipProtectionLevel::None, 1},
+                   Case{13, 8, FlipProtectionLevel::High, 1}, Case{41, 41, FlipProtectionLevel::Low, 2.2f}}) {
+        SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax) + ", reach " +
+                     std::to_string(c.fingerRadius));
+        LatticeSlime fast = LivelySheet(c.xmax, c.ymax, c.level, c.fingerRadius),
+                     plain = LivelySheet(c.xmax, c.ymax, c.level, c.fingerRadius);
         bool same = false;
         Play(fast, plain, 150, LatticeReference::CentreOutOrder(plain), same);
         EXPECT_TRUE(same);
         EXPECT_GT(fast.MaxDepth(), 0.05f);  // the fingers did press
         fast.ComputeNormals();
         EXPECT_TRUE(SameBits(fast.normals(), LatticeReference::Normals(fast)));
+        fast.refractionLevel = 0.35f;
+        ASSERT_TRUE(fast.UpdateRefractionUvs());
+        const std::vector<Vector2> uv = LatticeReference::RefractionUvs(fast);
+        EXPECT_EQ(std::memcmp(fast.uvs().data(), uv.data(), uv.size() * sizeof(Vector2)), 0);
         // Folds turn some faces away from the camera, which takes the turning branch.
         for (int k = 2; k < c.xmax - 2; k += 3) {
             const int i = fast.vi(k, c.ymax / 2);
