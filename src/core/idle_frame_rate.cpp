@@ -28,7 +28,8 @@ bool AnyInput() {
 float SlimeSpeed() {
     float speed = 0;
     if (MeshDeformer* d = MeshDeformer::Instance; d && d->isActiveAndEnabled()) speed = d->MeanFreeSpeed();
-    if (GameManager* g = GameManager::Instance; g && g->built()) speed = std::fmax(speed, g->MeanPointSpeed());
+    if (GameManager* g = GameManager::Instance; g && g->sheet.built())
+        speed = std::fmax(speed, g->sheet.MeanPointSpeed());
     return std::isfinite(speed) ? speed : 0.0f;
 }
 

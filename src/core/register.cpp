@@ -4,6 +4,8 @@
 #include "core/menu_settings.h"
 #include "core/sandbox_controls.h"
 #include "core/scene_flow.h"
+#include "core/slime_game.h"
+#include "core/slime_select.h"
 #include "platform/engine/scene.h"
 
 namespace gloop {
@@ -19,6 +21,8 @@ void RegisterCoreComponents() {
     RegisterComponent<LoadLevelOnClick>("LoadLevelOnClick");
     RegisterComponent<MenuSettings>("MenuSettings");
     RegisterComponent<IdleFrameRate>("IdleFrameRate");
+    RegisterComponent<SlimeGame>("SlimeGame");
+    RegisterComponent<SlimeSelect>("SlimeSelect");
 }
 
 }  // namespace gloop

@@ -15,7 +15,7 @@ public:
 
     std::vector<Ref<GameObject>> slimeObjects;    ///< shown while playing with the slime
     std::vector<Ref<GameObject>> latticeObjects;  ///< shown while playing with the lattice sheet
-    Ref<GameObject> presetLabel;                  ///< its Label shows the preset number, optional
+    Ref<GameObject> presetLabel;  ///< its Label shows the preset number, optional
     bool latticeShown = false;
 
     /// Applies the preset `step` places away, wrapping around the table.

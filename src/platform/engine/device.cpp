@@ -4,6 +4,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/engine/pictures.h"
 
 namespace gloop {
 namespace {
@@ -61,6 +62,7 @@ void Reset() {
     s.vibrator.reset();
     s.playerFiles.reset();
     s.posted.clear();
+    Pictures::Reset();
 }
 
 }  // namespace Device

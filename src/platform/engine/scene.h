@@ -167,8 +167,11 @@ std::shared_ptr<const SceneLoad> LoadSceneAsync(const std::string& name);
 /// How far the scene change under way is, 0..1: a background load's progress, or the share of
 /// the files arrived while a LoadScene waits for them; 1 when nothing waits.
 float loadProgress();
-/// Loads at once (the runner's first scene, tests); false when it does not exist.
-bool LoadSceneNow(const std::string& name);
+/// Loads at once (the runner's first scene, tests); false when it does not exist or is not a
+/// scene, and then `error` (when given) says which, listing the scenes there are.
+bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
+/// Names of the scene files in "assets/Scenes", sorted (the scene list itself excluded).
+std::vector<std::string> sceneNames();
 const std::string& activeSceneName();
 /// The scene list of BuildSettings.json.
 const std::vector<std::string>& buildScenes();

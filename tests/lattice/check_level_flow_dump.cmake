@@ -1,0 +1,23 @@
+# Checks the dump the gloop binary wrote at the end of level_flow_script.json: level 17 was
+# unlocked and played, a decoration button unlocked, the advert pacing went 0, 1, 0, and the
+# way back ended in the menu. The level number is read from the dump taken inside the level.
+file(READ ${DUMP} text)
+get_filename_component(dir ${DUMP} DIRECTORY)
+file(READ ${dir}/level_flow_cleared.json inside)
+string(JSON scene GET "${text}" scene)
+if(NOT scene STREQUAL "MainMenuScene")
+  message(FATAL_ERROR "the way back ends in ${scene}, not the menu")
+endif()
+string(JSON slime GET "${text}" store SlimeIndex)
+string(JSON item GET "${text}" store Item17)
+string(JSON child GET "${text}" store ChildItem2)
+string(JSON ads GET "${text}" store FullScreenAdsCount)
+string(JSON level GET "${inside}" state GameManager level)
+string(JSON requests GET "${text}" state ExternalInterfaceHandler requests)
+if(NOT slime EQUAL 17 OR NOT item EQUAL 1 OR NOT child EQUAL 1 OR NOT ads EQUAL 0 OR NOT level EQUAL 17)
+  message(FATAL_ERROR "unexpected dump: SlimeIndex=${slime} Item17=${item} ChildItem2=${child} FullScreenAdsCount=${ads} level=${level}")
+endif()
+string(REGEX REPLACE "[ \n]" "" requests "${requests}")
+if(NOT requests STREQUAL "[\"Show_Video_Ads\",\"Show_Video_Ads\",\"Show_FullScreen_Ads\"]")
+  message(FATAL_ERROR "unexpected host requests: ${requests}")
+endif()
