@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the scenes of the game's flow under assets/Scenes/: the splash (SplashScene), the
 menu (MainMenuScene) with its idle slime, its choice buttons and its settings card, the
-waiting scene (WaitingScene) and the loading scene (LoadingScene), and the scene list
+waiting scene (WaitingScene), the loading scene (LoadingScene), the level picker
+(LevelsScene, from tools/gen_levels.py) with its way back, and the scene list
 BuildSettings.json with the splash first.
 
 The menu's slime is the one the ShopLab scene kneads (the same presets table, material,
@@ -19,7 +20,7 @@ SCENES = os.path.join(ROOT, "assets", "Scenes")
 
 # The game's scenes first (the splash at index 0, where the runner and the page start), then
 # the development scenes, which no menu reaches. Scenes other work adds are kept after these.
-GAME_SCENES = ["SplashScene", "MainMenuScene", "WaitingScene", "LoadingScene", "CreateGameScene",
+GAME_SCENES = ["SplashScene", "MainMenuScene", "WaitingScene", "LoadingScene", "CreateGameScene", "LevelsScene",
                "DefaultSlimeScene"]
 MENU_INDEX = GAME_SCENES.index("MainMenuScene")
 
@@ -239,16 +240,19 @@ def main_menu_scene():
         obj("SlimeSettings", [menu_slime_settings()]),
         sound(),
         obj("SceneButtons", [{"type": "LoadNextScene"}]),
+        obj("LevelButtons", [{"type": "LoadNextScene", "sceneName": "LevelsScene"}]),
         canvas([
             obj("Title", [rect((600, 130), (0.5, 1), (0.5, 1)), label("Gloop", 104, INK)], position=(0, -70, 0)),
             obj("Tagline", [rect((640, 50), (0.5, 1), (0.5, 1)), label("touch the slime", 32, INK_SOFT)],
                 position=(0, -190, 0)),
             icon_button("SettingsButton", "UI/Menu/settings", (-24, -28, 0), [send(SETTINGS, "Open")], (1, 1), (1, 1)),
-            obj("Buttons", [rect((720, 420), (0.5, 0), (0.5, 0))], [
-                wide_button("MySlimes", "My slimes", "UI/Menu/collection", PINK, (0, 184, 0),
+            obj("Buttons", [rect((720, 460), (0.5, 0), (0.5, 0))], [
+                wide_button("MySlimes", "My slimes", "UI/Menu/collection", PINK, (0, 316, 0),
                             [send("/SceneButtons", "ButtonClicked", 1)]),
-                wide_button("Draw", "Draw", "UI/Menu/draw", MINT, (0, 48, 0),
+                wide_button("Draw", "Draw", "UI/Menu/draw", MINT, (0, 182, 0),
                             [send("/SceneButtons", "ButtonClicked", 3)]),
+                wide_button("Levels", "Slime levels", "UI/Menu/levels", LILAC, (0, 48, 0),
+                            [send("/LevelButtons", "ButtonClicked", 1)]),
             ]),
             settings_panel(),
         ]),
@@ -274,6 +278,24 @@ def loading_scene():
     ]}
 
 
+def levels_scene():
+    """The level picker of tools/gen_levels.py, as a scene of the game with a way back. Its 24
+    level pictures are too many for a first visit on the web, so it is a scene of its own,
+    reached through the waiting scene (which waits for them), not a screen of the menu."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import gen_levels
+    scene = gen_levels.picker_scene()
+    for o in scene["objects"]:
+        if o["name"] == "Canvas":
+            o["children"].append(obj("BtnHome", [
+                rect((170, 84), (0, 1), (0, 1)), image("UI/button", PINK, sliced=30),
+                button(send("/Canvas/BtnHome", "OnClick")),
+                {"type": "LoadLevelOnClick", "levelName": "MainMenuScene"},
+            ], [obj("Caption", [rect((160, 76)), label("Menu", 36, WHITE)])], position=(20, -20, 0)))
+    scene["objects"].append(sound())
+    return scene
+
+
 def build_settings():
     path = os.path.join(SCENES, "BuildSettings.json")
     existing = []
@@ -282,7 +304,7 @@ def build_settings():
             existing = json.load(f).get("scenes", [])
     present = set(n[:-5] for n in os.listdir(SCENES) if n.endswith(".json") and n != "BuildSettings.json")
     game = [s for s in GAME_SCENES if s in present or s in ("SplashScene", "MainMenuScene", "WaitingScene",
-                                                             "LoadingScene")]
+                                                             "LoadingScene", "LevelsScene")]
     if game[MENU_INDEX] != "MainMenuScene":
         raise SystemExit("the loading scene's build index would not be the menu's")
     rest = [s for s in existing if s not in GAME_SCENES]
@@ -301,6 +323,7 @@ def main():
     write("MainMenuScene", main_menu_scene())
     write("WaitingScene", waiting_scene())
     write("LoadingScene", loading_scene())
+    write("LevelsScene", levels_scene())
     scenes = build_settings()
     with open(os.path.join(SCENES, "BuildSettings.json"), "w") as f:
         json.dump(scenes, f)

@@ -273,6 +273,16 @@ def sell_window(cat):
 
 # --- the scene --------------------------------------------------------------------------------
 
+HOME = "/Canvas/SelectContainer/BtnHome"
+
+
+def home_button():
+    """Back to the menu scene: a paced scene change (every second one shows a full-screen advert)."""
+    b = text_button("BtnHome", "Menu", (220, 110), (40, -40, 0), [send(HOME, "OnClick")], (0, 1), (0, 1))
+    b["components"].append({"type": "LoadLevelOnClick", "levelName": "MainMenuScene"})
+    return b
+
+
 def canvas(cat):
     maker, lists = maker_container(cat)
     man = C.manifest()
@@ -284,6 +294,7 @@ def canvas(cat):
         C.drawing_choice(man),
         maker,
         C.mode_bar(man),
+        home_button(),
     ])
     game = obj("GameContainer", [stretch()], [
         C.picture_view(),
@@ -332,7 +343,7 @@ def controllers(cat, lists):
          "select_4": COLLECTION, "selectContainer_3": "/Canvas/SelectContainer/SelectContainer_3",
          "meshCenter": "/Slime/MeshCenter", "selectBackGround": "/Canvas/SelectContainer/SelectBackGround",
          "makerContainer": MAKER,
-         "offObjectsInMaker": ["/Canvas/SelectContainer/SelectBackGround", C.BAR],
+         "offObjectsInMaker": ["/Canvas/SelectContainer/SelectBackGround", C.BAR, HOME],
          "resourcePath_mode_4_Materials": t["materialsFolder"], "materialsNames_WhiteMode4": t["names"],
          "resourcePath_mode_4_Sprites": t["previewsFolder"], "spritesNames_WhiteMode4": t["names"],
          **C.slime_select_fields(C.manifest())},

@@ -77,11 +77,15 @@ void SplashScreen::DumpFields(DumpWriter& out) const { out.Set("loadRequested", 
 
 void LoadNextScene::ButtonClicked(int index) {
     Store::SetInt(SceneFlowKeys::kLastSelect, index);
-    Store::SetString(SceneFlowKeys::kLastScene, SceneNames::kCreateGame);
+    Store::SetString(SceneFlowKeys::kLastScene, sceneName);
     Store::Save();
     SceneManager::LoadScene(SceneNames::kWaiting);
     SendToHost(eEXTERNAL_REQ_TYPE::Show_Banner_Bottom_Ads);
 }
+
+void LoadNextScene::ReadFields(const Fields& f) { f.Get("sceneName", sceneName); }
+
+void LoadNextScene::DumpFields(DumpWriter& out) const { out.Set("sceneName", sceneName); }
 
 bool LoadNextScene::OnMessage(const std::string& name, const MessageArg& arg) {
     if (name != "ButtonClicked") return false;

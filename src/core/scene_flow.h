@@ -20,6 +20,7 @@ constexpr const char* kMainMenu = "MainMenuScene";
 constexpr const char* kWaiting = "WaitingScene";
 constexpr const char* kCreateGame = "CreateGameScene";
 constexpr const char* kDefaultSlime = "DefaultSlimeScene";
+constexpr const char* kLevels = "LevelsScene";
 }  // namespace SceneNames
 
 namespace SceneFlowKeys {
@@ -55,10 +56,16 @@ private:
 /// the waiting scene.
 class LoadNextScene : public Behaviour {
 public:
+    /// The scene the waiting scene opens next; the play scene unless a scene names another
+    /// (the level picker's, which also wants the rest of the game downloaded first).
+    std::string sceneName = SceneNames::kCreateGame;
+
     /// index: 3 opens the drawing mode's choice screen, anything else the collection.
     void ButtonClicked(int index);
 
+    void ReadFields(const Fields& f) override;
     bool OnMessage(const std::string& name, const MessageArg& arg) override;
+    void DumpFields(DumpWriter& out) const override;
 };
 
 /// The waiting scene: loads whatever "LastScene" names. With nothing stored (or a name that
