@@ -1,8 +1,11 @@
 // The whole game in headless Chromium at a phone's size (390 x 844, touch): a first visit from
-// the splash to the menu with what it transfers, the background download, the installability
-// check, backup (a download) and restore (a picked file, and a damaged one refused), then
-// offline: the page reloads from the service worker's cache and plays on with the restored
-// coins; and the server's compression and validators.
+// the splash to the menu with what it transfers, the background download and the
+// installability check; then the game's path by tapping: the play scene's collection, a slime
+// made in the maker, played and sold, a catalogue slime bought with the sale, a drawing and its
+// screenshot (a download), the menu, the level picker, a level unlocked by its videos with a
+// decoration, and back; backup (a download) and restore (a damaged file refused, the saved one
+// read back exactly); then offline: the page reloads from the service worker's cache and plays
+// on with the coins and purchases intact; and the server's compression and validators.
 // Usage: node tests/browser/game_test.mjs [dist/web]
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -100,6 +103,40 @@ async function checkServer(origin, root) {
   return { raw, gz: gz.size, br: br.size };
 }
 
+
+// One finger circling over a point (CSS pixels) for `ms` of real time.
+async function knead(page, cdp, at, ms, radius = 60) {
+  await touch(cdp, 'touchStart', [{ id: 3, ...at }]);
+  const start = Date.now();
+  for (let i = 0; Date.now() - start < ms; ++i) {
+    const a = i * 0.45;
+    await touch(cdp, 'touchMove', [{ id: 3, x: at.x + radius * Math.cos(a), y: at.y + radius * Math.sin(a) }]);
+    await frames(page, 1);
+  }
+  await touch(cdp, 'touchEnd', []);
+  await frames(page, 3);
+}
+
+const maker = async (page) => (await state(page)).state.SlimeMaker;
+
+// Kneads the slime being made until the maker's stage moves on from `stage`.
+async function kneadThrough(page, cdp, stage) {
+  const { width, height } = page.viewportSize();
+  const until = Date.now() + 60000;
+  while ((await maker(page)).stage === stage) {
+    if (Date.now() > until) throw new Error(`the maker stays in ${stage}`);
+    await knead(page, cdp, { x: width / 2, y: height * 0.45 }, 1000);
+  }
+}
+
+// Taps a lock whose rewarded video the page's default host shows, and waits it out.
+async function watchVideo(page, cdp, lockPath) {
+  await tap(page, cdp, lockPath);
+  await waitFor('the video card', () => page.isVisible('#advert'));
+  await waitFor('the video to end', async () => !(await page.isVisible('#advert')), 10000);
+  await frames(page, 5);
+}
+
 async function main() {
   const root = path.resolve(process.argv[2] || 'dist/web');
   const server = await serve(root, { port: 0 });
@@ -155,39 +192,126 @@ async function main() {
     assert.deepEqual(manifest.errors, [], 'the manifest parses cleanly');
     const total = transferred;
 
+    step('The path by tapping');
+    const play = (p) => tap(page, cdp, p);
+    await play('/Canvas/Buttons/MySlimes');
+    await sceneIs(page, 'CreateGameScene');
+    let dump = await state(page);
+    assert.equal(dump.state.SlimeSelect.screen, 'Select_4', 'the collection opens first');
+    assert.equal(dump.store.LastScene, 'CreateGameScene');
+    // The maker: a texture, a colour and items, each stage filled by kneading.
+    const MAKER = '/Canvas/SelectContainer/MakerContainer/GlobalContainer';
+    await play('/Canvas/SelectContainer/Select_4/Scroll/Content/NewSlime');
+    await play(`${MAKER}/S1_container/TexturesPage0/Scroll/Grid/Cell0`);
+    await kneadThrough(page, cdp, 'S1_ChangeTexture');
+    await play(`${MAKER}/ColorPanel/ColorsPage0/Scroll/Grid/Cell3`);
+    await kneadThrough(page, cdp, 'S2_ChangeColor');
+    await play(`${MAKER}/S3_container/ItemsPage0/Scroll/Grid/Cell1`);
+    await kneadThrough(page, cdp, 'S3_AddObjects');
+    assert.equal((await maker(page)).stage, 'S4_Finished');
+    assert.equal((await state(page)).store.CountUserSlimes, 1, 'the made slime is saved');
+    await play('/Canvas/SelectContainer/MakerContainer/BtnPlay');
+    await frames(page, 20);
+    assert.equal((await state(page)).store.mode, 4, 'the made slime plays');
+    await play('/Canvas/GameContainer/BtnBack');
+    // Sold for 100 coins.
+    const coinsBeforeSale = (await state(page)).store.shopcurrency || 0;
+    await play('/Canvas/SelectContainer/Select_4/Scroll/Content/UserSlime_0/SellButton');
+    await play('/Canvas/SellWindow/Panel/BtnYes');
+    dump = await state(page);
+    assert.equal(dump.store.UserSlime_0_IsExist, 0, 'the slime is sold');
+    assert.equal(dump.store.shopcurrency - coinsBeforeSale, 100, 'for 100 coins');
+    // A catalogue slime bought with them, and played.
+    await play('/Canvas/SelectContainer/ModeBar/SlimesTab');
+    await play('/Canvas/SelectContainer/Select_1/Scroll/Grid/Cell3/Lock/Overlay');
+    assert.equal((await state(page)).store.lockitem_103, 1, 'the honey slime is bought');
+    assert.equal((await state(page)).store.shopcurrency, dump.store.shopcurrency - 100);
+    await play('/Canvas/SelectContainer/Select_1/Scroll/Grid/Cell3');
+    await frames(page, 10);
+    assert.equal((await state(page)).state.SlimeSelect.slimeMaterial, 'HoneyDrip (Instance)');
+    await play('/Canvas/GameContainer/BtnBack');
+    // The drawing mode: a stroke, then its screenshot, offered as a download.
+    await play('/Canvas/SelectContainer/ModeBar/DrawTab');
+    await play('/Canvas/SelectContainer/SelectContainer_3/BtnJustDraw');
+    const { width, height } = page.viewportSize();
+    await touch(cdp, 'touchStart', [{ id: 5, x: width * 0.3, y: height * 0.5 }]);
+    for (let i = 1; i <= 20; ++i) {
+      await touch(cdp, 'touchMove', [{ id: 5, x: width * (0.3 + 0.02 * i), y: height * (0.5 - 0.004 * i) }]);
+      await frames(page, 1);
+    }
+    await touch(cdp, 'touchEnd', []);
+    await frames(page, 3);
+    const [picture] = await Promise.all([page.waitForEvent('download'), play('/Canvas/GameContainer/Select_3/Tools/BtnCapture')]);
+    assert.match(picture.suggestedFilename(), /\.png$/, 'the drawing is saved as a picture');
+    await waitFor('the drawing controls to come back', async () => {
+      const o = (await state(page)).objects.find((x) => x.path === '/Canvas/GameContainer/Select_3/BtnBack');
+      return o && o.components.Button.shown;
+    });
+    await play('/Canvas/GameContainer/Select_3/BtnBack');
+    // Back to the menu: the first paced change shows no advert.
+    await play('/Canvas/SelectContainer/BtnHome');
+    await sceneIs(page, 'MainMenuScene');
+    dump = await state(page);
+    assert.equal(dump.store.FullScreenAdsCount, 1);
+    assert.equal(dump.state.ExternalInterfaceHandler.requests.filter((r) => r === 'Show_FullScreen_Ads').length, 0);
+    // The level picker, level 17 unlocked by its video, a decoration unlocked by another.
+    await play('/Canvas/Buttons/Levels');
+    await sceneIs(page, 'LevelsScene');
+    await play('/Canvas/TypeBar/Tab3');
+    await watchVideo(page, cdp, '/Canvas/Scroll/Content/Level17/Lock');
+    await play('/Canvas/Scroll/Content/Level17');
+    await sceneIs(page, 'DefaultSlimeScene');
+    await frames(page, 5);
+    await watchVideo(page, cdp, '/Canvas/DownPanel/Deco2/Lock');
+    await play('/Canvas/DownPanel/Deco2');
+    await frames(page, 10);
+    dump = await state(page);
+    assert.equal(dump.state.GameManager.level, 17);
+    assert.ok(dump.state.GameManager.decorations > 0, 'decorations ride on the level');
+    // The second paced change back to the menu shows the full-screen advert.
+    await play('/Canvas/DownPanel/Back');
+    await sceneIs(page, 'MainMenuScene');
+    dump = await state(page);
+    assert.equal(dump.store.FullScreenAdsCount, 0);
+    assert.equal(dump.state.ExternalInterfaceHandler.requests.filter((r) => r === 'Show_FullScreen_Ads').length, 1);
+    const played = dump.store;
+
     step('Backup');
-    // Backup: a small JSON download of the whole store.
     await tap(page, cdp, '/Canvas/SettingsButton');
     assert.equal(component(await state(page), '/Canvas/Settings', 'MenuSettings').open, true);
     const [download] = await Promise.all([page.waitForEvent('download'), tap(page, cdp, '/Canvas/Settings/Card/Backup')]);
     assert.equal(download.suggestedFilename(), 'Gloop-backup.json');
-    const saved = JSON.parse(fs.readFileSync(await download.path(), 'utf8'));
+    const savedText = fs.readFileSync(await download.path(), 'utf8');
+    const saved = JSON.parse(savedText);
     assert.equal(saved.format, 'gloop-store-backup');
-    assert.ok(saved.store.ints.FullScreenAdsCount === undefined || Number.isInteger(saved.store.ints.FullScreenAdsCount));
+    assert.equal(saved.store.ints.shopcurrency, played.shopcurrency, 'the backup holds the coins');
 
-    step('Restore a damaged');
-    // Restore a damaged file: refused, the store as it was.
-    const before = (await state(page)).store;
+    step('Restore');
     const pick = async (text) => {
       const [chooser] = await Promise.all([page.waitForEvent('filechooser'), tap(page, cdp, '/Canvas/Settings/Card/Restore')]);
       await chooser.setFiles({ name: 'Gloop-backup.json', mimeType: 'application/json', buffer: Buffer.from(text) });
     };
-    await pick(backupOf({ shopcurrency: 321 }).replace('321', '999'));
+    // Damaged (a coin count edited by hand): refused, nothing changes.
+    await pick(savedText.replace(`"shopcurrency": ${played.shopcurrency}`, '"shopcurrency": 999999'));
     const refused = await waitFor('the refusal', async () => {
-      const s = component(await state(page), '/Canvas/Settings', 'MenuSettings');
-      return s.lastRestore === 'damaged' && s;
+      const m = component(await state(page), '/Canvas/Settings', 'MenuSettings');
+      return m.lastRestore === 'damaged' && m;
     });
     assert.match(refused.lastMessage, /Nothing was changed/);
-    assert.deepEqual((await state(page)).store, before);
-
-    step('A sound backup');
-    // A sound backup: restored, and the game reloads through the loading screen.
-    const coins = { shopcurrency: 321, CountUserSlimes: 1, UserSlime_0_IsExist: 1, UserSlime_0_Texture: 2 };
-    await pick(backupOf(coins, { LastScene: 'CreateGameScene' }));
+    assert.deepEqual((await state(page)).store, played);
+    // Another player's coins, restored: the game reloads through the loading screen.
+    await pick(backupOf({ shopcurrency: 321, CountUserSlimes: 1, UserSlime_0_IsExist: 1 }));
     await sceneIs(page, 'LoadingScene');
     await sceneIs(page, 'MainMenuScene');
-    let store = (await state(page)).store;
-    for (const [k, v] of Object.entries(coins)) assert.equal(store[k], v, `${k} restored`);
+    assert.equal((await state(page)).store.shopcurrency, 321);
+    assert.equal((await state(page)).store.lockitem_103, undefined, 'the restored store is exactly the file');
+    // The saved backup read back: the store is again exactly what was saved.
+    await tap(page, cdp, '/Canvas/SettingsButton');
+    await pick(savedText);
+    await sceneIs(page, 'LoadingScene');
+    await sceneIs(page, 'MainMenuScene');
+    assert.deepEqual((await state(page)).store, played, 'the round trip is exact');
+    const coins = played;
 
     step('Offline');
     // Offline: the page and everything it needs come from the service worker's cache.
@@ -196,16 +320,20 @@ async function main() {
     await page.reload();
     await page.evaluate(() => window.gloop.ready);
     await sceneIs(page, 'MainMenuScene');
-    store = (await state(page)).store;
-    assert.equal(store.shopcurrency, 321, 'the coins are still there offline');
-    assert.equal(store.CountUserSlimes, 1, 'and the collection');
-    assert.equal(transferred, offlineBefore, 'nothing came over the network');
-    step('A scene beyond');
-    // A scene beyond the first pack opens offline too: every file is in the cache.
-    await page.goto(`${origin}/index.html?scene=ShopLab`);
-    await page.evaluate(() => window.gloop.ready);
-    assert.equal((await state(page)).scene, 'ShopLab');
+    const store = (await state(page)).store;
+    assert.equal(store.shopcurrency, coins.shopcurrency, 'the coins are still there offline');
+    assert.equal(store.lockitem_103, 1, 'and the bought slime');
+    assert.equal(store.CountUserSlimes, coins.CountUserSlimes, 'and the collection');
+    step('Playing on offline');
+    // Into the play scene and its catalogue, every file from the cache.
+    await tap(page, cdp, '/Canvas/Buttons/MySlimes');
+    await sceneIs(page, 'CreateGameScene');
+    await tap(page, cdp, '/Canvas/SelectContainer/ModeBar/SlimesTab');
+    await tap(page, cdp, '/Canvas/SelectContainer/Select_1/Scroll/Grid/Cell3');
+    await frames(page, 10);
+    assert.equal((await state(page)).state.SlimeSelect.slimeMaterial, 'HoneyDrip (Instance)', 'the bought slime plays offline');
     assert.deepEqual((await state(page)).log.warnings, [], 'no file was missing offline');
+    assert.equal(transferred, offlineBefore, 'nothing came over the network');
     await context.setOffline(false);
 
     step('Online again');
