@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/idle_frame_rate.h"
+#include "core/slime_select.h"
 #include "deform/mesh_deformer.h"
 #include "host/external_interface_handler.h"
 #include "platform/engine/cloth.h"
@@ -76,7 +77,7 @@ void SplashScreen::DumpFields(DumpWriter& out) const { out.Set("loadRequested", 
 // ---- LoadNextScene ------------------------------------------------------------------------
 
 void LoadNextScene::ButtonClicked(int index) {
-    Store::SetInt(SceneFlowKeys::kLastSelect, index);
+    Store::SetInt(SlimeSelect::kLastSelectKey, index);
     Store::SetString(SceneFlowKeys::kLastScene, sceneName);
     Store::Save();
     SceneManager::LoadScene(SceneNames::kWaiting);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "lattice/level_keys.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
 
@@ -15,18 +16,20 @@ class Label;
 class MeshDeformer;
 class SceneLoad;
 
+// The keys and names the level scene shares with the flow are declared once, with the levels
+// (which sit below this subsystem); the flow's own are here.
 namespace SceneNames {
-constexpr const char* kMainMenu = "MainMenuScene";
-constexpr const char* kWaiting = "WaitingScene";
+constexpr const char* kMainMenu = LevelKeys::kMainMenuScene;
+constexpr const char* kWaiting = LevelKeys::kWaitingScene;
 constexpr const char* kCreateGame = "CreateGameScene";
-constexpr const char* kDefaultSlime = "DefaultSlimeScene";
+constexpr const char* kDefaultSlime = LevelKeys::kLevelScene;
 constexpr const char* kLevels = "LevelsScene";
 }  // namespace SceneNames
 
+// "LastSelect" belongs to the mode loader that reads it (SlimeSelect::kLastSelectKey).
 namespace SceneFlowKeys {
-constexpr const char* kLastSelect = "LastSelect";                  ///< int: the play scene's first screen
-constexpr const char* kLastScene = "LastScene";                    ///< string: what the waiting scene opens
-constexpr const char* kFullScreenAdsCount = "FullScreenAdsCount";  ///< int 0 or 1: advert pacing
+constexpr const char* kLastScene = LevelKeys::kLastScene;
+constexpr const char* kFullScreenAdsCount = LevelKeys::kFullScreenAdsCount;
 }  // namespace SceneFlowKeys
 
 /// Advert pacing shared by every paced scene change: a stored count below 1 goes up by one,
