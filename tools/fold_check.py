@@ -8,7 +8,7 @@ The runner dumps every other frame; the report gives, per handling and preset, t
 `flipped` and `maxCrease` of the deformer's dump while touched, and both again 3 s after
 the fingers lifted.
 
-Usage: python3 tools/fold_check.py path/to/gloop [--scene Sandbox] [--presets 0,6,14] [--json]
+Usage: python3 tools/fold_check.py path/to/gloop [--scene Sandbox] [--presets 0,6,14] [--assets DIR] [--json]
 """
 import argparse
 import json
@@ -78,13 +78,13 @@ def deformer(path):
         return json.load(f)["state"]["MeshDeformer"]
 
 
-def measure(gloop, scene, preset, name, moves):
+def measure(gloop, assets, scene, preset, name, moves):
     with tempfile.TemporaryDirectory() as tmp:
         s, dumps, rest = script(preset, moves, tmp)
         sp = os.path.join(tmp, "script.json")
         with open(sp, "w") as f:
             json.dump(s, f)
-        subprocess.run([gloop, "--headless", "--scene", scene, "--assets", os.path.join(ROOT, "assets"),
+        subprocess.run([gloop, "--headless", "--scene", scene, "--assets", assets,
                         "--script", sp, "--dump", os.path.join(tmp, "end.json")], check=True,
                        stdout=subprocess.DEVNULL)
         held = [deformer(d) for d in dumps]
@@ -104,12 +104,13 @@ def main():
     ap.add_argument("gloop")
     ap.add_argument("--scene", default="Sandbox")
     ap.add_argument("--presets", default="0")
+    ap.add_argument("--assets", default=os.path.join(ROOT, "assets"))
     ap.add_argument("--json", action="store_true")
     a = ap.parse_args()
     rows = []
     for p in [int(x) for x in a.presets.split(",")]:
-        rows.append(measure(a.gloop, a.scene, p, "knead", knead_frames()))
-        rows.append(measure(a.gloop, a.scene, p, "stretch", stretch_frames()))
+        rows.append(measure(a.gloop, a.assets, a.scene, p, "knead", knead_frames()))
+        rows.append(measure(a.gloop, a.assets, a.scene, p, "stretch", stretch_frames()))
     if a.json:
         print(json.dumps(rows, indent=1))
         return
