@@ -60,6 +60,7 @@ browser-test: web
 	@tools/install_deps.sh browser
 	@cd tests/browser && npm ci --no-audit --no-fund --silent
 	@node tests/browser/slime_test.mjs dist/web
+	@node tests/browser/shop_test.mjs dist/web
 
 window-test: configure
 	@tools/install_deps.sh window

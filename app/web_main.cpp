@@ -12,7 +12,9 @@
 #include "app/runner.h"
 #include "platform/backends/al/al_audio.h"
 #include "platform/backends/gl/gl_renderer.h"
+#include "platform/backends/web/web_host.h"
 #include "platform/backends/web/web_page.h"
+#include "platform/engine/device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
@@ -119,6 +121,9 @@ int main(int argc, char** argv) {
     config.screenHeight = game->page.height();
     Engine::Init(std::move(config));
     Log::SetEcho(true);
+    // The page's host object answers the host bridge; the page's vibration drives the pulses.
+    Device::SetHost(web::MakePageHost());
+    Device::SetVibrator(web::MakePageVibrator());
     RegisterAllComponents();
     if (!game->renderer.Init()) {
         gloop_failed("the renderer could not start");

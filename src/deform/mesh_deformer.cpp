@@ -609,6 +609,19 @@ SurfaceFolds MeasureFolds(const std::vector<int>& tris, const std::vector<Vector
 
 }  // namespace
 
+float MeshDeformer::MeanFreeSpeed() const {
+    // One pass over the velocities; vertexVelocities carry uniformScale (the step divides it
+    // out), so the same division gives mesh units per second.
+    double sum = 0;
+    int count = 0;
+    for (int i = 0, n = vertexCount(); i < n; ++i) {
+        if (!IsFree(i)) continue;
+        sum += vertexVelocities[i].magnitude();
+        ++count;
+    }
+    return count > 0 ? static_cast<float>(sum / count) / uniformScale : 0.0f;
+}
+
 bool MeshDeformer::DumpState(DumpWriter& out) const {
     int captured = 0;
     float maxOffset = 0, borderMaxOffset = 0;

@@ -85,6 +85,9 @@ public:
     void UpdateVertex(int i);
     /// True when at least one vertex is under a finger this frame.
     bool MeshTouched() const;
+    /// How fast the slime moves now: mean speed of the vertices that are neither held nor
+    /// pinned, mesh units per second (0 without any). Read after the late step.
+    float MeanFreeSpeed() const;
 
     // Effects, run from the frame step when an effect set is current.
     void FingerUpUpdate();

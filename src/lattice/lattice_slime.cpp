@@ -1060,6 +1060,17 @@ float LatticeSlime::BorderMaxOffset() const {
     return best;
 }
 
+float LatticeSlime::MeanPointSpeed() const {
+    double sum = 0;
+    int count = 0;
+    for (const VectorData& d : vecData) {
+        if (d.isCurrentlyFixed) continue;
+        sum += d.velocity.magnitude();
+        ++count;
+    }
+    return count > 0 ? static_cast<float>(sum / count) : 0.0f;
+}
+
 int LatticeSlime::FixedCount() const {
     int n = 0;
     for (const VectorData& d : vecData) n += d.isCurrentlyFixed ? 1 : 0;

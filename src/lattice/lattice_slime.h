@@ -110,6 +110,9 @@ public:
     float MaxDepth() const;
     float BorderMaxOffset() const;
     int FixedCount() const;
+    /// How fast the sheet moves now: mean speed of the points not fixed this frame, local
+    /// units per frame (0 before the sheet is built).
+    float MeanPointSpeed() const;
 
 private:
     friend struct LatticeLanes;  // the lanes' constraint pass

@@ -5,6 +5,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/cloth.h"
 #include "platform/engine/detail/world.h"
+#include "platform/engine/device.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/render.h"
@@ -195,6 +196,7 @@ void Init(EngineConfig config) {
     Input::SetFrame(InputFrame{});
     Input::SetOverUiQuery(nullptr);
     Fingers::Clear();
+    Device::Reset();
     // Engine-wide settings start over too, so one run or test cannot leak into the next.
     RenderSettings::SetAmbientLight(RenderSettings::kDefaultAmbientLight);
     AudioListener::SetVolume(1.0f);
@@ -242,6 +244,7 @@ void Frame(const InputFrame& input, float dt) {
 
     Input::SetFrame(input);
     Fingers::Update(Input::frame());
+    Device::DeliverPostedMessages();
 
     detail::EnsureBehavioursSorted();
     auto& bs = w.behaviours;

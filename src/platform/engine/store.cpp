@@ -1,6 +1,7 @@
 #include "platform/engine/store.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -152,7 +153,11 @@ bool Parse(const std::string& text, std::map<std::string, Value>& out) {
     if (doc.contains("ints"))
         for (auto& [k, v] : doc["ints"].items()) {
             if (!v.is_number_integer()) return false;
-            out[k] = v.get<int>();
+            // A whole number past 32 bits would wrap to some other int (a balance could turn
+            // negative); it is kept as the float it is closest to, for its reader to judge.
+            const int64_t wide = v.is_number_unsigned() && v.get<uint64_t>() > INT64_MAX ? INT64_MAX : v.get<int64_t>();
+            if (wide < INT32_MIN || wide > INT32_MAX) out[k] = static_cast<float>(wide);
+            else out[k] = static_cast<int>(wide);
         }
     if (doc.contains("floats"))
         for (auto& [k, v] : doc["floats"].items()) {
