@@ -121,7 +121,7 @@ def drop_mesh(spacing, outline, profile, mean):
         return ring[lo][0] + (ring[hi][0] - ring[lo][0]) * t, ring[lo][1] + (ring[hi][1] - ring[lo][1]) * t
 
     # Rings step along the profile by at most `spacing`, closer where it bends: no more than
-    # 12 degrees of turn from one ring to the next, so the rounded edge is smooth at rest.
+    # 16 degrees of turn from one ring to the next, so the rounded edge is smooth at rest.
     pts = [(r * mean, h) for r, h in profile]
     rings_at = [0.0]
     for i in range(1, len(pts)):
@@ -132,7 +132,7 @@ def drop_mesh(spacing, outline, profile, mean):
             a1 = math.atan2(pts[i + 1][1] - pts[i][1], pts[i + 1][0] - pts[i][0])
             turn = abs(math.atan2(math.sin(a1 - a0), math.cos(a1 - a0)))
         bend = turn / step if step > 0 else 0.0
-        local = min(spacing, math.radians(12) / bend) if bend > 0 else spacing
+        local = min(spacing, math.radians(16) / bend) if bend > 0 else spacing
         rings_at.append(rings_at[-1] + step / local)
     rings = max(2, round(rings_at[-1]))
     scale = rings / rings_at[-1]
@@ -258,7 +258,7 @@ def placement(size_x, size_y, press_depth=0.5, rotation=FACE_UP, reach=1.0):
     }
 
 
-def drop(name, outline, mean, crown, press, rounding=0.34, tuck=math.radians(70), squareness=3.0, size=None,
+def drop(name, outline, mean, crown, press, rounding=0.34, tuck=math.radians(50), squareness=3.0, size=None,
          rotation=FACE_UP):
     """Writes one drop-shaped slime. `press` is the height above the table a finger presses
     the crown down to; the collider is 1.6 times the slime's size, so a finger dragged out

@@ -29,11 +29,7 @@ bool Cloth::Prepare(const std::shared_ptr<Mesh>& shared) {
     for (Vector3& v : restNormal_) v = v.normalized();
 
     std::vector<std::pair<int, int>> edges;
-    triA_.clear();
-    triB_.clear();
-    triC_.clear();
-    triNormal_.clear();
-    triMinArea_.clear();
+    folds_.clear();
     auto addList = [&](const std::vector<int>& tris) {
         for (size_t t = 0; t + 2 < tris.size(); t += 3) {
             const int a = tris[t], b = tris[t + 1], c = tris[t + 2];
@@ -43,15 +39,15 @@ bool Cloth::Prepare(const std::shared_ptr<Mesh>& shared) {
             const Vector3 face = Vector3::Cross(rest_[b] - rest_[a], rest_[c] - rest_[a]);
             const float twiceArea = face.magnitude();
             if (!(twiceArea > 1e-12f)) continue;
-            triA_.push_back(a);
-            triB_.push_back(b);
-            triC_.push_back(c);
-            triNormal_.push_back(face * (1.0f / twiceArea));
-            triMinArea_.push_back(0.5f * twiceArea * kMinAreaShare);
+            folds_.push_back({a, b, c, face * (1.0f / twiceArea), 0.5f * twiceArea * kMinAreaShare});
         }
     };
     addList(mesh.triangles);
     for (const auto& sub : mesh.subMeshes) addList(sub);
+    // Triangles by their lowest vertex, so a pass walks the positions in order.
+    std::stable_sort(folds_.begin(), folds_.end(), [](const FoldTriangle& p, const FoldTriangle& q) {
+        return std::min({p.a, p.b, p.c}) < std::min({q.a, q.b, q.c});
+    });
     // Ascending order, so the relaxation visits edges the same way every run.
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
@@ -59,13 +55,13 @@ bool Cloth::Prepare(const std::shared_ptr<Mesh>& shared) {
     edgeA_.resize(m);
     edgeB_.resize(m);
     edgeLength_.resize(m);
-    edgeMin2_.resize(m);
-    edgeMax2_.resize(m);
+    edgeInvLength2_.resize(m);
     std::vector<int> degree(n, 0);
     for (size_t e = 0; e < m; ++e) {
         edgeA_[e] = edges[e].first;
         edgeB_[e] = edges[e].second;
         edgeLength_[e] = Vector3::Distance(rest_[edges[e].first], rest_[edges[e].second]);
+        edgeInvLength2_[e] = 1.0f / std::max(edgeLength_[e] * edgeLength_[e], 1e-12f);
         ++degree[edges[e].first];
         ++degree[edges[e].second];
     }
@@ -160,8 +156,11 @@ void Cloth::Simulate(float dt) {
     } else {
         carried_ = std::max(0.0f, carried_ - static_cast<float>(steps) * h);
     }
+    MeasureStrain(skinned);
+    MarkWild();
     SmoothPose(skinned, goal_);
     if (lastGoal_.size() != n) lastGoal_ = goal_;
+    MarkBusy();
     target_.resize(n);
     goalNow_.resize(n);
     for (int s = 0; s < steps; ++s) {
@@ -178,6 +177,75 @@ void Cloth::Simulate(float dt) {
     lastGoal_.swap(goal_);
 }
 
+void Cloth::MeasureStrain(const std::vector<Vector3>& skinned) {
+    // How far each vertex's edges are squeezed or stretched in the pose, as the larger of
+    // (length / rest)² - 1 and its inverse, over the vertex's edges.
+    const size_t n = skinned.size();
+    strain_.assign(n, 0.0f);
+    for (size_t e = 0; e < edgeA_.size(); ++e) {
+        const int a = edgeA_[e], b = edgeB_[e];
+        const float ratio2 = (skinned[b] - skinned[a]).sqrMagnitude() * edgeInvLength2_[e];
+        const float s = std::max(ratio2 - 1.0f, 1.0f / (ratio2 + 1e-6f) - 1.0f);
+        strain_[a] = std::max(strain_[a], s);
+        strain_[b] = std::max(strain_[b], s);
+    }
+}
+
+// The constraints and the finer smoothing run only where they can have work. Edges can
+// leave their band and triangles fold only where the pose itself is out of shape ("wild"),
+// so those run two rings around such vertices, and so do the pose's neighbour passes. Bends
+// also run where a vertex is still away from its goal or moving ("busy"), a ring out.
+// Elsewhere the goal is the pose itself, already smooth and unfolded, which the pull alone
+// follows; at rest nothing at all is relaxed.
+
+void Cloth::Grow(std::vector<uint8_t>& mark, uint8_t from) const {
+    const size_t n = mark.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (mark[i] != from) continue;
+        for (int j = ringStart_[i]; j < ringStart_[i + 1]; ++j) {
+            const int k = ringIndex_[j];
+            if (!mark[k] && free_[k]) mark[k] = from + 1;
+        }
+    }
+}
+
+void Cloth::MarkWild() {
+    const size_t n = vertices.size();
+    wild_.resize(n);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        wild_[i] = free_[i] && strain_[i] > kCalmStrain ? 1 : 0;
+        any |= wild_[i] != 0;
+    }
+    wildVertices_.clear();
+    activeEdges_.clear();
+    activeTriangles_.clear();
+    if (!any) return;
+    Grow(wild_, 1);
+    Grow(wild_, 2);
+    for (size_t i = 0; i < n; ++i)
+        if (wild_[i]) wildVertices_.push_back(static_cast<int>(i));
+    for (size_t e = 0; e < edgeA_.size(); ++e)
+        if (wild_[edgeA_[e]] | wild_[edgeB_[e]]) activeEdges_.push_back(static_cast<int>(e));
+    for (size_t t = 0; t < folds_.size(); ++t)
+        if (wild_[folds_[t].a] | wild_[folds_[t].b] | wild_[folds_[t].c])
+            activeTriangles_.push_back(static_cast<int>(t));
+}
+
+void Cloth::MarkBusy() {
+    const size_t n = vertices.size();
+    busy_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        busy_[i] = free_[i] && ((vertices[i] - goal_[i]).sqrMagnitude() > kSettled * kSettled ||
+                                velocity_[i].sqrMagnitude() > kStill * kStill)
+                       ? 1
+                       : 0;
+    Grow(busy_, 1);
+    activeVertices_.clear();
+    for (size_t i = 0; i < n; ++i)
+        if (busy_[i] || wild_[i]) activeVertices_.push_back(static_cast<int>(i));
+}
+
 void Cloth::SmoothPose(const std::vector<Vector3>& skinned, std::vector<Vector3>& out) {
     // Works on offsets from rest: the rest shape's own curvature is not smoothed away, and a
     // pose at rest gives exactly the rest shape.
@@ -185,7 +253,7 @@ void Cloth::SmoothPose(const std::vector<Vector3>& skinned, std::vector<Vector3>
     out.resize(n);
     for (size_t i = 0; i < n; ++i) out[i] = skinned[i] - rest_[i];
     if (smoothingCell != gridCellPrepared_) PrepareGrid();
-    if (!gridCell_.empty()) {
+    if (!gridCell_.empty() && !wildVertices_.empty()) {
         // The broad shape: offsets splatted into the grid's corners, blurred twice with a
         // 1-2-1 kernel, read back bilinearly; the finer rest is kept at `detail`. Where the
         // fingers crowd vertices together or pull neighbours apart, the fine part is mostly
@@ -234,18 +302,11 @@ void Cloth::SmoothPose(const std::vector<Vector3>& skinned, std::vector<Vector3>
         // means, so an even shift of the whole pose comes through unchanged.
         for (size_t c = 0; c < cells; ++c)
             gridSum_[c] = gridWeight_[c] > 0 ? gridSum_[c] * (1.0f / gridWeight_[c]) : Vector3{};
-        // How far each vertex's edges are squeezed or stretched in the pose: where the pose
-        // keeps its shape (a ripple, a bubble, a calm press) its fine detail is kept whole;
-        // where the capture rule piles vertices up or tears neighbours apart, it is mostly noise.
-        strain_.assign(n, 0.0f);
-        for (size_t e = 0; e < edgeA_.size(); ++e) {
-            const int a = edgeA_[e], b = edgeB_[e];
-            const float ratio2 = (skinned[b] - skinned[a]).sqrMagnitude() / (edgeLength_[e] * edgeLength_[e] + 1e-12f);
-            const float s = std::max(ratio2 - 1.0f, 1.0f / (ratio2 + 1e-6f) - 1.0f);
-            strain_[a] = std::max(strain_[a], s);
-            strain_[b] = std::max(strain_[b], s);
-        }
-        for (size_t i = 0; i < n; ++i) {
+        // Where the pose keeps its shape (a ripple, a bubble, a calm press) its fine detail is
+        // kept whole; where the capture rule piles vertices up or tears neighbours apart, the
+        // fine part is mostly noise.
+        for (const int i : wildVertices_) {
+            if (strain_[i] <= kCalmStrain) continue;  // a calm vertex keeps all of its offset
             const int c = gridCell_[i];
             const float fx = gridFx_[i], fy = gridFy_[i];
             const Vector3 broad = (gridSum_[c] * (1 - fx) + gridSum_[c + 1] * fx) * (1 - fy) +
@@ -257,20 +318,15 @@ void Cloth::SmoothPose(const std::vector<Vector3>& skinned, std::vector<Vector3>
         }
     }
     // Neighbour passes (Jacobi, 0.6 of the way to the ring's mean each time) round off what
-    // is left, including the bilinear grid's kinks at cell edges.
+    // is left there, including the bilinear grid's kinks at cell edges.
     scratch_.resize(n);
     for (int pass = 0; pass < smoothingPasses; ++pass) {
-        for (size_t i = 0; i < n; ++i) {
-            const int begin = ringStart_[i], end = ringStart_[i + 1];
-            if (!free_[i] || begin == end) {
-                scratch_[i] = out[i];
-                continue;
-            }
+        for (const int i : wildVertices_) {
             Vector3 mean{};
-            for (int j = begin; j < end; ++j) mean += out[ringIndex_[j]];
+            for (int j = ringStart_[i]; j < ringStart_[i + 1]; ++j) mean += out[ringIndex_[j]];
             scratch_[i] = out[i] + (mean * ringWeight_[i] - out[i]) * 0.6f;
         }
-        out.swap(scratch_);
+        for (const int i : wildVertices_) out[i] = scratch_[i];
     }
     for (size_t i = 0; i < n; ++i) out[i] = free_[i] ? rest_[i] + out[i] : skinned[i];
 }
@@ -293,11 +349,12 @@ void Cloth::SubStep(const std::vector<Vector3>& target, const std::vector<Vector
         v[i] = (v[i] + (g[i] - x[i]) * pull) * keep;
         x[i] += v[i] * h;
     }
-    for (int k = 0; k < iterations; ++k) {
-        RelaxEdges();
-        RelaxBends();
-        KeepTrianglesOpen();
-    }
+    // The edge band is loose and rarely reached, and folds are rare too (a pile under a
+    // finger): once a step does for each, the fold test last so that nothing undoes it.
+    // Bends, which shape what is seen, take every pass.
+    RelaxEdges();
+    for (int k = 0; k < iterations; ++k) RelaxBends();
+    KeepTrianglesOpen();
     KeepWithinLimits(target);
     const float inv = 1.0f / h;
     for (size_t i = 0; i < n; ++i) v[i] = free_[i] ? (x[i] - previous_[i]) * inv : Vector3{};
@@ -312,8 +369,7 @@ void Cloth::RelaxEdges() {
     const float lo = std::max(minStretch, 0.0f), hi = std::max(maxStretch, lo);
     Vector3* x = vertices.data();
     const uint8_t* movable = free_.data();
-    const size_t edges = edgeA_.size();
-    for (size_t e = 0; e < edges; ++e) {
+    for (const int e : activeEdges_) {
         const int a = edgeA_[e], b = edgeB_[e];
         const Vector3 d = x[b] - x[a];
         const float len2 = d.sqrMagnitude();
@@ -340,10 +396,9 @@ void Cloth::RelaxBends() {
     const Vector3* r = rest_.data();
     const Vector3* rm = restMean_.data();
     const int* ring = ringIndex_.data();
-    const size_t n = vertices.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (const int i : activeVertices_) {
         const int begin = ringStart_[i], end = ringStart_[i + 1];
-        if (!free_[i] || begin == end) continue;
+        if (begin == end) continue;
         Vector3 mean{};
         for (int j = begin; j < end; ++j) mean += x[ring[j]];
         // mean of the neighbours' offsets = mean of their positions - mean of their rests
@@ -357,13 +412,13 @@ void Cloth::KeepTrianglesOpen() {
     // Inequality constraint A >= floor with A = n0 . (b - a) x (c - a) / 2.
     Vector3* x = vertices.data();
     const uint8_t* movable = free_.data();
-    const size_t count = triA_.size();
-    for (size_t t = 0; t < count; ++t) {
-        const int a = triA_[t], b = triB_[t], c = triC_[t];
-        const Vector3 n0 = triNormal_[t];
+    for (const int t : activeTriangles_) {
+        const FoldTriangle& f = folds_[t];
+        const int a = f.a, b = f.b, c = f.c;
+        const Vector3 n0 = f.normal;
         const Vector3 ab = x[b] - x[a], ac = x[c] - x[a];
         const float area = 0.5f * Vector3::Dot(n0, Vector3::Cross(ab, ac));
-        const float gap = triMinArea_[t] - area;
+        const float gap = f.minArea - area;
         if (gap <= 0) continue;
         // Gradients of A: for b, (c - a) x n0 / 2; for c, n0 x (b - a) / 2; a takes the rest.
         const Vector3 gb = Vector3::Cross(ac, n0) * 0.5f;

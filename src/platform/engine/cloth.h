@@ -48,7 +48,7 @@ public:
     float smoothingCell = 0.8f;
     float detail = 0.3f;            ///< share of the offsets across x and y finer than the grid that is kept
     float depthDetail = 1.0f;       ///< the same for the offsets in depth (z)
-    int smoothingPasses = 4;        ///< neighbour passes over the pose after the grid
+    int smoothingPasses = 2;        ///< neighbour passes over the pose after the grid
     float subStep = 1.0f / 120.0f;  ///< fixed simulation step, s
     int iterations = 2;             ///< constraint passes per sub-step
     int maxSubSteps = 8;            ///< a longer frame drops the time beyond this many sub-steps
@@ -68,10 +68,17 @@ public:
     /// than kCalmStrain keeps all its fine offsets; past kWildStrain only `detail` of them.
     static constexpr float kCalmStrain = 0.3f;
     static constexpr float kWildStrain = 1.0f;
+    /// A vertex within kSettled of its goal, moving slower than kStill, has no work to do.
+    static constexpr float kSettled = 0.01f;  ///< mesh units
+    static constexpr float kStill = 0.5f;     ///< mesh units per second
 
 private:
     bool Prepare(const std::shared_ptr<Mesh>& mesh);
     void PrepareGrid();
+    void MeasureStrain(const std::vector<Vector3>& skinned);
+    void MarkWild();
+    void MarkBusy();
+    void Grow(std::vector<uint8_t>& mark, uint8_t from) const;
     void SmoothPose(const std::vector<Vector3>& skinned, std::vector<Vector3>& out);
     void SubStep(const std::vector<Vector3>& target, const std::vector<Vector3>& goal, float h);
     void RelaxEdges();
@@ -84,15 +91,21 @@ private:
     std::vector<Vector3> velocity_, lastSkinned_, target_, previous_, goal_, lastGoal_, goalNow_, scratch_;
     std::vector<float> maxDistance_, sink_, strain_;
     std::vector<uint8_t> free_;
-    // Edges in ascending (low, high) order with their free length band, squared.
+    // Edges in ascending (low, high) order with their rest length and 1 / its square.
     std::vector<int> edgeA_, edgeB_;
-    std::vector<float> edgeLength_, edgeMin2_, edgeMax2_;
+    std::vector<float> edgeLength_, edgeInvLength2_;
     // First ring of each vertex as offsets into one index list, with 1 / ring size.
     std::vector<int> ringStart_, ringIndex_;
     std::vector<float> ringWeight_;
-    std::vector<int> triA_, triB_, triC_;
-    std::vector<Vector3> triNormal_;  // unit rest facing
-    std::vector<float> triMinArea_;
+    struct FoldTriangle {
+        int a, b, c;
+        Vector3 normal;  // unit rest facing
+        float minArea;
+    };
+    std::vector<FoldTriangle> folds_;
+    // This frame's vertices, edges and triangles with work to do (see MarkWild).
+    std::vector<uint8_t> wild_, busy_;
+    std::vector<int> wildVertices_, activeVertices_, activeEdges_, activeTriangles_;
     // The coarse grid over the rest plane: each vertex's cell and place inside it.
     std::vector<int> gridCell_;
     std::vector<float> gridFx_, gridFy_, gridWeight_, gridWeightTmp_;
