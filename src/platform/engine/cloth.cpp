@@ -336,7 +336,7 @@ void Cloth::SubStep(const std::vector<Vector3>& target, const std::vector<Vector
     // Semi-implicit: the spring toward the goal and the damping act on the velocity, then
     // the predicted positions are relaxed and the velocity becomes what the step moved.
     const float keep = 1.0f / (1.0f + damping * h);  // stable for any damping
-    const float pull = skinAttraction * h;
+    const float pull = skinAttraction * h, pullZ = depthAttraction * h;
     Vector3* x = vertices.data();
     Vector3* v = velocity_.data();
     const Vector3* g = goal.data();
@@ -346,7 +346,8 @@ void Cloth::SubStep(const std::vector<Vector3>& target, const std::vector<Vector
             x[i] = target[i];
             continue;
         }
-        v[i] = (v[i] + (g[i] - x[i]) * pull) * keep;
+        const Vector3 gap = g[i] - x[i];
+        v[i] = (v[i] + Vector3{gap.x * pull, gap.y * pull, gap.z * pullZ}) * keep;
         x[i] += v[i] * h;
     }
     // The edge band is loose and rarely reached, and folds are rare too (a pile under a
@@ -391,7 +392,8 @@ void Cloth::RelaxBends() {
     // or a pinch is spread over the neighbours, while the rest shape's own curvature, which
     // has no offsets, costs nothing. Gauss-Seidel in vertex order.
     const float k = Clamp01(bendingStiffness);
-    if (k <= 0) return;
+    const float kz = Clamp01(depthBendingStiffness);
+    if (k <= 0 && kz <= 0) return;
     Vector3* x = vertices.data();
     const Vector3* r = rest_.data();
     const Vector3* rm = restMean_.data();
@@ -402,7 +404,8 @@ void Cloth::RelaxBends() {
         Vector3 mean{};
         for (int j = begin; j < end; ++j) mean += x[ring[j]];
         // mean of the neighbours' offsets = mean of their positions - mean of their rests
-        x[i] += (mean * ringWeight_[i] - rm[i] - (x[i] - r[i])) * k;
+        const Vector3 bend = mean * ringWeight_[i] - rm[i] - (x[i] - r[i]);
+        x[i] += Vector3{bend.x * k, bend.y * k, bend.z * kz};
     }
 }
 
@@ -461,6 +464,8 @@ void Cloth::ReadFields(const Fields& f) {
     f.Get("maxStretch", maxStretch);
     f.Get("minStretch", minStretch);
     f.Get("bendingStiffness", bendingStiffness);
+    f.Get("depthBendingStiffness", depthBendingStiffness);
+    f.Get("depthAttraction", depthAttraction);
     f.Get("smoothingCell", smoothingCell);
     f.Get("detail", detail);
     f.Get("depthDetail", depthDetail);
@@ -490,6 +495,8 @@ void Cloth::DumpFields(DumpWriter& out) const {
     out.Set("maxStretch", maxStretch);
     out.Set("minStretch", minStretch);
     out.Set("bendingStiffness", bendingStiffness);
+    out.Set("depthBendingStiffness", depthBendingStiffness);
+    out.Set("depthAttraction", depthAttraction);
     out.Set("smoothingCell", smoothingCell);
     out.Set("detail", detail);
     out.Set("depthDetail", depthDetail);

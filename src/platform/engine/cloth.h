@@ -44,10 +44,14 @@ public:
     float maxStretch = 2.0f;           ///< an edge may grow to this multiple of its rest length freely
     float minStretch = 0.5f;           ///< and shrink to this multiple
     float bendingStiffness = 1.0f;     ///< share of a vertex's bend removed per pass, 0..1
+    /// Depth (z) is held apart from the sideways directions: the capture rule's noise is
+    /// mostly sideways (piles and tears), while a finger's press is depth that should show.
+    float depthBendingStiffness = 0.5f;  ///< bend share removed per pass in depth, 0..1
+    float depthAttraction = 1500;        ///< pull toward the smoothed pose in depth, 1/s²
     /// Cell of the coarse grid the pose's broad shape is taken from, mesh units; 0 skips it.
     float smoothingCell = 0.8f;
     float detail = 0.3f;            ///< share of the offsets across x and y finer than the grid that is kept
-    float depthDetail = 1.0f;       ///< the same for the offsets in depth (z)
+    float depthDetail = 0.5f;       ///< the same for the offsets in depth (z)
     int smoothingPasses = 2;        ///< neighbour passes over the pose after the grid
     float subStep = 1.0f / 120.0f;  ///< fixed simulation step, s
     int iterations = 2;             ///< constraint passes per sub-step
