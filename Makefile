@@ -1,6 +1,8 @@
 # The two commands: `make play` runs the game, `make test` builds and passes the tests.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# WERROR=ON turns warnings into errors (CI does).
+WERROR ?= OFF
 
 .PHONY: all deps configure build test bench clean
 
@@ -10,8 +12,10 @@ all: build
 deps:
 	@tools/install_deps.sh native window
 
+# compile_commands.json is linked at the root for editors and clang tools.
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLOOP_WERROR=$(WERROR) > /dev/null
+	@ln -sfn $(BUILD)/compile_commands.json compile_commands.json
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -19,7 +23,7 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-BENCHES = cloth deform lattice paint
+BENCHES = cloth deform lattice paint maker
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(addprefix --target gloop_bench_,$(BENCHES))
 	@for b in $(BENCHES); do $(BUILD)/bench/$$b/gloop_bench_$$b --benchmark_min_time=0.2 || exit 1; done

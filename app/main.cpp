@@ -1,13 +1,49 @@
-// The gloop binary: `--headless` plays a scene without a window; otherwise a window opens.
+// The gloop binary: `--headless` plays a scene without a window; otherwise the host loop
+// runs it in a native window.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "app/host_loop.h"
 #include "app/runner.h"
-#include "platform/engine/log.h"
+#include "platform/backends/sdl/sdl_window.h"
+#include "platform/engine/time.h"
 
-#if __has_include("app/window.h")
-#include "app/window.h"
-#define GLOOP_HAS_WINDOW 1
-#endif
+namespace gloop {
+namespace {
+
+// Vsync usually holds the rate; where there is none (offscreen drivers, some compositors)
+// the rest of the frame is slept. A hidden window idles at 10 frames a second.
+void WaitForNextFrame(const HostLoop& loop, std::chrono::steady_clock::time_point frameStart) {
+    const int fps = loop.paused() ? 10 : (Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60);
+    const auto wait = std::chrono::duration<double>(1.0 / fps) - (std::chrono::steady_clock::now() - frameStart);
+    if (wait > std::chrono::milliseconds(1)) std::this_thread::sleep_for(wait);
+}
+
+int RunWindow(const RunOptions& options) {
+    sdl::SdlWindow window;
+    std::string error;
+    if (!window.Open("Gloop", options.screenWidth, options.screenHeight, error)) {
+        std::fprintf(stderr, "gloop: %s\n", error.c_str());
+        return 1;
+    }
+    HostLoop loop(window, options);
+    if (int code = loop.Boot()) {
+        std::fprintf(stderr, "gloop: %s\n", loop.error().c_str());
+        return code;
+    }
+    while (true) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!loop.Frame()) break;
+        // A script plays its frames as fast as they come, like headless.
+        if (!loop.scripted()) WaitForNextFrame(loop, start);
+    }
+    if (!loop.error().empty()) std::fprintf(stderr, "gloop: %s\n", loop.error().c_str());
+    return loop.Shutdown();
+}
+
+}  // namespace
+}  // namespace gloop
 
 int main(int argc, char** argv) {
     std::string error;
@@ -20,10 +56,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->headless) return gloop::RunHeadless(*options);
-#ifdef GLOOP_HAS_WINDOW
     return gloop::RunWindow(*options);
-#else
-    std::fprintf(stderr, "gloop: this build has no window backend; use --headless\n");
-    return 2;
-#endif
 }

@@ -13,9 +13,6 @@
 #include "platform/ui/register.h"
 #include "platform/ui/widgets.h"
 #include "util/register.h"
-#if __has_include("app/sandbox.h")
-#include "app/sandbox.h"
-#endif
 
 namespace gloop {
 
@@ -33,9 +30,6 @@ void RegisterAllComponents() {
     RegisterUiComponents();
     SetWidgetCentreHook([](GameObject* go, Vector2& centre) { return TapCenterOf(go, centre); });
     SetCanvasHook(CanvasOf);
-#if __has_include("app/sandbox.h")
-    RegisterSandboxComponents();
-#endif
 }
 
 }  // namespace gloop

@@ -57,34 +57,33 @@ bool ParsePhase(const std::string& s, TouchPhase& phase) {
     return true;
 }
 
+// The script is the event layer of a scripted run: it makes the same finger records as the
+// touch tracker, with the ids the script names.
 void SetTouch(InputFrame& in, int id, TouchPhase phase, Vector2 pos) {
-    for (Touch& t : in.touches)
-        if (t.fingerId == id) {
-            t.deltaPosition = pos - t.position;
-            t.position = pos;
-            t.phase = phase;
+    for (Finger& f : in.fingers)
+        if (f.id == id) {
+            f.position = pos;
+            f.phase = phase;
             return;
         }
-    Touch t;
-    t.fingerId = id;
-    t.position = pos;
-    t.phase = phase;
-    in.touches.push_back(t);
+    Finger f;
+    f.id = id;
+    f.position = f.lastPosition = pos;
+    f.phase = phase;
+    in.fingers.push_back(f);
 }
 
-// After a frame has used the input: began/moved become stationary, ended touches go,
+// After a frame has used the input: began/moved become stationary, lifted fingers go,
 // pointer edges clear, a pressed key is released.
 void AgeInput(InputFrame& in) {
-    in.touches.erase(
-        std::remove_if(in.touches.begin(), in.touches.end(),
-                       [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
-        in.touches.end());
-    for (Touch& t : in.touches) {
-        t.phase = TouchPhase::Stationary;
-        t.deltaPosition = {};
+    in.fingers.erase(std::remove_if(in.fingers.begin(), in.fingers.end(), [](const Finger& f) { return !f.down(); }),
+                     in.fingers.end());
+    for (Finger& f : in.fingers) {
+        f.phase = TouchPhase::Stationary;
+        f.lastPosition = f.position;
     }
-    if (in.pointerUp) in.pointerHeld = false;
-    in.pointerDown = in.pointerUp = false;
+    if (in.pointer.up) in.pointer.held = false;
+    in.pointer.down = in.pointer.up = false;
     in.keysDown.clear();
 }
 
@@ -220,10 +219,10 @@ bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& er
             error = "pointer needs phase (down/held/up) and x, y";
             return false;
         }
-        held_.pointerPosition = ToPixels(arg["x"].get<float>(), arg["y"].get<float>());
-        held_.pointerDown = phase == "down";
-        held_.pointerUp = phase == "up";
-        held_.pointerHeld = phase != "up";
+        held_.pointer.position = ToPixels(arg["x"].get<float>(), arg["y"].get<float>());
+        held_.pointer.down = phase == "down";
+        held_.pointer.up = phase == "up";
+        held_.pointer.held = phase != "up";
     } else if (key == "key") {
         if (arg != "back") {
             error = "only the key \"back\" is known";
@@ -369,15 +368,42 @@ bool ScriptPlayer::NextFrame(RunHost& host, InputFrame& input, std::string& erro
         }
     } else if (active_.is_object() && active_.contains("tapAt")) {
         Vector2 at{active_["tapAt"][0].get<float>(), active_["tapAt"][1].get<float>()};
-        held_.pointerPosition = at;
-        held_.pointerDown = activeFrame_ == 0;
-        held_.pointerHeld = activeFrame_ == 0;
-        held_.pointerUp = activeFrame_ == 1;
+        held_.pointer.position = at;
+        held_.pointer.down = activeFrame_ == 0;
+        held_.pointer.held = activeFrame_ == 0;
+        held_.pointer.up = activeFrame_ == 1;
     }
     ++activeFrame_;
     input = held_;
     AgeInput(held_);
     return true;
+}
+
+// ---- run inputs --------------------------------------------------------------------------
+
+bool RunInputs::Start(const RunOptions& options, bool live, std::string& error) {
+    scripted_ = !options.script.empty();
+    live_ = live;
+    framesLeft_ = options.frames;
+    counted_ = options.frames > 0;
+    return !scripted_ || player_.Load(options.script, error);
+}
+
+RunInputs::Next RunInputs::Choose(RunHost& host, InputFrame& input, std::string& error) {
+    if (scripted_) {
+        if (!player_.done()) {
+            if (!player_.NextFrame(host, input, error)) return Next::Fail;
+            if (player_.producedFrame()) return Next::Play;
+            // It ended with steps that take no frame: the extra frames follow at once.
+        }
+        if (framesLeft_-- <= 0) return Next::Stop;
+        player_.NextFrame(host, input, error);  // out of steps: only the held input
+        return Next::Play;
+    }
+    if (live_ && !counted_) return Next::Play;
+    if (framesLeft_-- <= 0) return Next::Stop;
+    if (!live_) input = InputFrame{};
+    return Next::Play;
 }
 
 // ---- dump --------------------------------------------------------------------------------
@@ -471,27 +497,22 @@ int RunHeadless(const RunOptions& options) {
         return 2;
     }
     HeadlessHost host;
-    ScriptPlayer player;
+    RunInputs inputs;
     std::string error;
-    if (!options.script.empty() && !player.Load(options.script, error)) {
+    if (!inputs.Start(options, false, error)) {
         std::fprintf(stderr, "gloop: %s\n", error.c_str());
         return 2;
     }
     InputFrame input;
     int code = 0;
-    if (!options.script.empty()) {
-        while (!player.done()) {
-            if (!player.NextFrame(host, input, error)) {
-                std::fprintf(stderr, "gloop: script %s\n", error.c_str());
-                code = 3;
-                break;
-            }
-            if (!player.producedFrame()) break;  // it ended with steps that take no frame
-            Engine::Frame(input);
+    while (true) {
+        const RunInputs::Next next = inputs.Choose(host, input, error);
+        if (next == RunInputs::Next::Stop) break;
+        if (next == RunInputs::Next::Fail) {
+            std::fprintf(stderr, "gloop: script %s\n", error.c_str());
+            code = 3;
+            break;
         }
-    }
-    for (int i = 0; i < options.frames && code == 0; ++i) {
-        player.NextFrame(host, input, error);
         Engine::Frame(input);
     }
     code = FinishRun(options, host, code);

@@ -66,8 +66,30 @@ private:
     int framesLeft_ = 0;     // of the current frames/drag/tap step
     nlohmann::json active_;  // the step being played over several frames
     int activeFrame_ = 0;
-    InputFrame held_;  // touches and pointer held between steps
+    InputFrame held_;  // fingers and pointer held between steps
     bool producedFrame_ = false;
+};
+
+/// Picks each frame's input for a run: the script's while it lasts, then --frames more
+/// frames with what it left held. Without a script a live run (a window) plays its own
+/// input, for --frames frames when given, else until it is closed; a headless one plays
+/// --frames frames of no input.
+class RunInputs {
+public:
+    enum class Next { Play, Stop, Fail };
+    /// Loads --script when given; false with `error` set when it cannot be read.
+    bool Start(const RunOptions& options, bool live, std::string& error);
+    /// Replaces `input` (the live input) with the frame's input, or says the run is over
+    /// (Stop) or a script step failed (Fail, `error` names the step).
+    Next Choose(RunHost& host, InputFrame& input, std::string& error);
+    bool scripted() const { return scripted_; }
+
+private:
+    ScriptPlayer player_;
+    bool scripted_ = false;
+    bool live_ = false;
+    bool counted_ = false;  // --frames given
+    int framesLeft_ = 0;    // of --frames
 };
 
 /// The state dump: scene, frame, time, store, objects, state and log.

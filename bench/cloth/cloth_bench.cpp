@@ -97,10 +97,10 @@ struct Slime {
                                       s.preset.cloth_collisionSphereDistance[i]};
         InputFrame in;
         for (int f = 0; f < kFingers; ++f) {
-            Touch t;
-            t.fingerId = f;
+            Finger t;
+            t.id = f;
             t.phase = TouchPhase::Moved;
-            in.touches.push_back(t);
+            in.fingers.push_back(t);
         }
         Input::SetFrame(in);
         cloth->Simulate(Time::deltaTime());  // takes the rest shape

@@ -137,10 +137,10 @@ MeshDeformer* MakeDeformer(const SlimeShape& s, WaterMode mode) {
     d->Init();
     InputFrame in;
     for (int f = 0; f < kFingers; ++f) {
-        Touch t;
-        t.fingerId = f;
+        Finger t;
+        t.id = f;
         t.phase = TouchPhase::Moved;
-        in.touches.push_back(t);
+        in.fingers.push_back(t);
     }
     Input::SetFrame(in);
     return d;

@@ -61,7 +61,7 @@ void BM_LatticeFrame(benchmark::State& state) {
     mesh.normals = s.normals;
     mesh.uv = s.uvs;
     Finger down;
-    down.set = down.lastSet = true;
+    down.phase = TouchPhase::Moved;
     int frame = 0;
     for (auto _ : state) {
         s.ResetFixedFlags();
@@ -84,7 +84,7 @@ void BM_LatticePlainOrder(benchmark::State& state) {
     const std::vector<int> order = test::CentreOutOrder(s);
     Mesh mesh;
     Finger down;
-    down.set = down.lastSet = true;
+    down.phase = TouchPhase::Moved;
     int frame = 0;
     for (auto _ : state) {
         s.ResetFixedFlags();
@@ -123,14 +123,17 @@ void BM_GameManagerUpdate(benchmark::State& state) {
     const std::vector<Circling> fingers = FingersFor(static_cast<int>(state.range(1)));
     int frame = 0;
     InputFrame input;
-    for (size_t k = 0; k < fingers.size(); ++k)
-        input.touches.push_back({static_cast<int>(k), {}, {}, TouchPhase::Moved});
+    input.fingers.resize(fingers.size());
+    for (size_t k = 0; k < fingers.size(); ++k) {
+        input.fingers[k].id = static_cast<int>(k);
+        input.fingers[k].phase = TouchPhase::Moved;
+    }
     for (auto _ : state) {
         for (size_t k = 0; k < fingers.size(); ++k) {
             const Vector3 s = camera->WorldToScreenPoint(fingers[k].At(frame));
-            input.touches[k].position = Vector2(s.x, s.y);
+            input.fingers[k].position = Vector2(s.x, s.y);
         }
-        Fingers::Update(input);
+        Input::SetFrame(input);
         gm->Update();
         ++frame;
     }

@@ -93,12 +93,12 @@ void BM_PainterFrame(benchmark::State& state) {
 
     const float sw = 720, sh = 1280;
     int k = 0;
-    input.pointerHeld = true;
+    input.pointer.held = true;
     for (auto _ : state) {
         // About 15 canvas pixels between frames around a circle of radius 60.
         float angle = 0.25f * static_cast<float>(k++);
-        input.pointerDown = k == 1;
-        input.pointerPosition = Vector2(sw * 0.5f + 225 * std::cos(angle), sh * 0.5f + 300 * std::sin(angle));
+        input.pointer.down = k == 1;
+        input.pointer.position = Vector2(sw * 0.5f + 225 * std::cos(angle), sh * 0.5f + 300 * std::sin(angle));
         Engine::Frame(input);
     }
     benchmark::DoNotOptimize(painter->baseTex->data());

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/runner.h"
-#include "app/sandbox.h"
+#include "core/sandbox_controls.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
@@ -26,15 +26,12 @@ InputFrame FourFingers(int frame, int width, int height) {
     const float cx[4] = {0.38f, 0.62f, 0.38f, 0.62f}, cy[4] = {0.42f, 0.42f, 0.58f, 0.58f};
     for (int f = 0; f < 4; ++f) {
         float a = 0.15f * frame + f * 1.57f;
-        Touch t;
-        t.fingerId = f;
+        Finger t;
+        t.id = f;
         t.position = {(cx[f] + 0.06f * std::cos(a)) * width, (cy[f] + 0.06f * std::sin(a)) * height};
         t.phase = frame == 0 ? TouchPhase::Began : TouchPhase::Moved;
-        in.touches.push_back(t);
+        in.fingers.push_back(t);
     }
-    in.pointerDown = frame == 0;
-    in.pointerHeld = true;
-    in.pointerPosition = in.touches[0].position;
     return in;
 }
 

@@ -16,8 +16,8 @@ namespace gloop {
 
 namespace {
 bool LatticeTouched() {
-    for (const Finger& f : Fingers::GetFingers())
-        if (f.set && GameManager::IsTouchingSlime(f)) return true;
+    for (const Finger& f : Input::fingers())
+        if (f.down() && GameManager::IsTouchingSlime(f)) return true;
     return false;
 }
 }  // namespace

@@ -310,7 +310,7 @@ bool MeshDeformer::MeshTouched() const {
 
 void MeshDeformer::CollectTouchingFingers() {
     touchingFingers_.clear();
-    for (const Touch& t : Input::touches()) touchingFingers_.push_back(t.fingerId);
+    for (const Finger& f : Input::fingers()) touchingFingers_.push_back(f.id);
 }
 
 bool MeshDeformer::FingerTouching(int finger) const {

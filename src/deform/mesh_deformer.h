@@ -115,7 +115,7 @@ public:
     void Update() override;
     void LateUpdate() override;
     void OnDestroy() override;
-    /// Before the touch driver, which sets the flags this step clears.
+    /// Before the touch driver in engine frame step 4: it sets the flags this step clears.
     int ExecutionOrder() const override { return -100; }
     void ReadFields(const Fields& f) override;
     bool DumpState(DumpWriter& out) const override;

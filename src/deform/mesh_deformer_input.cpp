@@ -11,7 +11,7 @@ namespace gloop {
 
 void MeshDeformerInput::Start() {
     Time::SetTimeScale(1);
-    Screen::SetSleepTimeout(-1);
+    Screen::SetNeverSleep(true);
 }
 
 void MeshDeformerInput::ReadFields(const Fields& f) {
@@ -20,15 +20,18 @@ void MeshDeformerInput::ReadFields(const Fields& f) {
 }
 
 void MeshDeformerInput::TouchInput() {
-    const int count = Input::touchCount();
+    const std::vector<Finger>& fingers = Input::fingers();
+    const int count = static_cast<int>(fingers.size());
     for (int i = 0; i < count && i != maxTouches; ++i) {
-        const Touch& t = Input::GetTouch(i);
-        ApplyForceToPoint(Vector3{t.position.x, t.position.y, 0}, t.fingerId);
+        const Finger& f = fingers[static_cast<size_t>(i)];
+        ApplyForceToPoint(Vector3{f.position.x, f.position.y, 0}, f.id);
     }
 }
 
 void MeshDeformerInput::HandleInput() {
-    if (Input::GetMouseButton(0)) ApplyForceToPoint(Input::mousePosition(), 0);
+    if (!Input::pointer().held) return;
+    const Vector2 at = Input::pointer().position;
+    ApplyForceToPoint(Vector3{at.x, at.y, 0}, 0);
 }
 
 void MeshDeformerInput::ApplyForceToPoint(Vector3 point, int finger) {

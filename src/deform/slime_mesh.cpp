@@ -18,7 +18,8 @@ namespace {
 bool PointerHitsSlimeMesh(RaycastHit& hit) {
     Camera* camera = Camera::main();
     if (!camera) return false;
-    if (!Physics::Raycast(camera->ScreenPointToRay(Input::mousePosition()), hit)) return false;
+    const Vector2 at = Input::pointer().position;
+    if (!Physics::Raycast(camera->ScreenPointToRay({at.x, at.y, 0}), hit)) return false;
     return hit.collider && hit.collider->GetComponent<SlimeMesh>() != nullptr;
 }
 
@@ -81,7 +82,7 @@ void SlimeMesh::ReadFields(const Fields& f) {
 void SlimeMesh::Start() { deformingMesh = BuildVertexRecords(gameObject(), regenerateSpeed, vertices); }
 
 void SlimeMesh::Update() {
-    if (Input::GetMouseButton(0)) HandleInput();
+    if (Input::pointer().held) HandleInput();
     else RegenerateAllVertices();
     const float now = Time::realtimeSinceStartup();
     for (MeshVertex& v : vertices) {
@@ -153,7 +154,7 @@ void MeshDeform::CreateVertexPoints() {
 }
 
 void MeshDeform::Update() {
-    if (Input::GetMouseButton(0)) HandleInput();
+    if (Input::pointer().held) HandleInput();
 }
 
 void MeshDeform::HandleInput() {

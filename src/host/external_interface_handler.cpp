@@ -58,7 +58,7 @@ std::string RequestKindName(eEXTERNAL_REQ_TYPE kind) {
 ExternalInterfaceHandler* ExternalInterfaceHandler::Instance() {
     if (mInstance && mInstance->alive()) return mInstance;
     GameObject* go = GameObject::Create(kObjectName);
-    DontDestroyOnLoad(go);
+    KeepAcrossSceneLoads(go);
     // Both variants answer to the same type name, so dumps and scripts need not know which
     // one this build made.
     std::unique_ptr<ExternalInterfaceHandler> bridge;
@@ -75,7 +75,7 @@ void ExternalInterfaceHandler::Awake() {
         return;
     }
     mInstance = this;
-    if (!transform()->parent()) DontDestroyOnLoad(gameObject());
+    if (!transform()->parent()) KeepAcrossSceneLoads(gameObject());
 }
 
 void ExternalInterfaceHandler::OnDestroy() {
@@ -87,9 +87,9 @@ void ExternalInterfaceHandler::OnDestroy() {
 }
 
 bool ExternalInterfaceHandler::AnyFingerDown() {
-    for (const Touch& t : Input::touches())
-        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return true;
-    return Input::GetMouseButton(0) && !Input::GetMouseButtonUp(0);
+    for (const Finger& f : Input::fingers())
+        if (f.down()) return true;
+    return Input::pointer().held;
 }
 
 bool ExternalInterfaceHandler::SendRequest(eEXTERNAL_REQ_TYPE eRequestType, const std::string& strData,
@@ -162,7 +162,7 @@ void ExternalInterfaceHandler::LogRequest(eEXTERNAL_REQ_TYPE eRequestType) {
 }
 
 void ExternalInterfaceHandler::Initialise() {
-    Screen::SetSleepTimeout(-1);
+    Screen::SetNeverSleep(true);
     mIsInitialized = true;
     mstrScreenshotPath = Application::persistentDataPath() + "/ScreenShot.png";
 }

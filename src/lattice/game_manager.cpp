@@ -131,9 +131,7 @@ void GameManager::ChangeTextureHueSaturation(const Color& color) {
     currentTextureHue = h;
 }
 
-void GameManager::DisableFingers() {
-    for (Finger& f : Fingers::GetFingers()) f.startedOverGui = true;
-}
+void GameManager::DisableFingers() { Input::MarkFingersStartedOverUi(); }
 
 void GameManager::Update() {
     if (Input::GetKeyDown(KeyCode::Escape)) BackToMainMenu();
@@ -168,9 +166,9 @@ void GameManager::Update() {
 }
 
 void GameManager::FingerPass() {
-    // A copy, so that fingers the touch package adds or drops meanwhile do not disturb the
-    // pass; the member keeps its capacity, so steady play allocates nothing here.
-    fingers_ = Fingers::GetFingers();
+    // A copy, so that a finger marked or dropped meanwhile does not disturb the pass; the
+    // member keeps its capacity, so steady play allocates nothing here.
+    fingers_ = Input::fingers();
     if (fingers_.empty()) return;
     // Looked up again only when the last one is gone: the search walks the whole scene.
     if (!camera_ || !camera_->isActiveAndEnabled()) camera_ = Camera::main();
@@ -185,15 +183,15 @@ void GameManager::FingerPass() {
     for (const Finger& finger : fingers_) {
         if (!IsTouchingSlime(finger)) continue;
         const float distance = Vector3::Distance(self->position(), camera->transform()->position());
-        const Vector3 last = self->InverseTransformPoint(finger.GetLastWorldPosition(distance, camera));
-        const Vector3 current = self->InverseTransformPoint(finger.GetWorldPosition(distance, camera));
+        const Vector3 last = self->InverseTransformPoint(finger.LastWorldPosition(distance, camera));
+        const Vector3 current = self->InverseTransformPoint(finger.WorldPosition(distance, camera));
         const Vector3 delta = current - last;
-        if (finger.set && !finger.lastSet) {
+        if (finger.down() && !finger.wasDown()) {
             targetSlimeMoveAudioVol = 1;
             if (audio) audio->volume = 1;
         }
         // Finger 99 is the scripted demo finger: it presses but keeps the panel visible.
-        if (finger.index != 99) lastFingerTouchTime = Time::time();
+        if (finger.id != 99) lastFingerTouchTime = Time::time();
         targetSlimeMoveAudioVol = std::min(1.0f, std::max(targetSlimeMoveAudioVol, 3 * delta.magnitude()));
         soundTarget_ = Vector2(current.x, current.y);
         PressFinger(finger, last, current);

@@ -42,9 +42,9 @@ public:
     void RecalcNormals();
     void CalculateRefractions();
     void FadeInFadeOutPanel();
-    /// Tells the touch package to ignore every finger that is down until it lifts.
+    /// Ignores every finger that is down until it lifts.
     static void DisableFingers();
-    static bool IsTouchingSlime(const Finger& finger) { return !finger.startedOverGui; }
+    static bool IsTouchingSlime(const Finger& finger) { return !finger.startedOverUi; }
 
     /// Re-hues the material's readable main texture toward `color`.
     void ChangeTextureHueSaturation(const Color& color);

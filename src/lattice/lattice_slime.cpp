@@ -335,7 +335,7 @@ static inline void TouchPoint(LatticeSlime& s, bool release, int i, Vector3 p, V
 
 void LatticeSlime::CalculateFingerTouch(const Finger& finger, int i, Vector3 pos, Vector3 fingerPos,
                                         Vector3 fingerDistance) {
-    TouchPoint(*this, !finger.set && finger.lastSet, i, pos, fingerPos, fingerDistance, prevPos->data(),
+    TouchPoint(*this, !finger.down() && finger.wasDown(), i, pos, fingerPos, fingerDistance, prevPos->data(),
                newPos->data());
 }
 
@@ -427,7 +427,7 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
 
     // Each sample rewrites newPos from prevPos, so only the last one's positions remain;
     // earlier press samples leave just their fixed marks. Release pulls add up over all.
-    const bool release = !finger.set && finger.lastSet;
+    const bool release = !finger.down() && finger.wasDown();
     const bool fixes = isFixedDuringSwipe;
     for (int s = 0; s < samples; ++s) {
         int sx0 = x0, sx1 = x1, sy0 = y0, sy1 = y1;
@@ -502,10 +502,10 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
                     const float dx = prev[i].x - at.x, dy = prev[i].y - at.y;
                     const float q = (dx * dx + dy * dy) / r2;
                     const float a = -9.0f * ((1.0f - std::sqrt(q)) * sharp - 0.5f);
-                    const bool reach = !(q > 1);
+                    const bool inReach = !(q > 1);
                     VectorData& d = vecData[i];
-                    d.isCurrentlyFixed = d.isCurrentlyFixed | (reach & (a < kSurelyIn));
-                    if (reach & !(a < kSurelyIn) & !(a > kSurelyOut) && InReach(*this, prev[i], at))
+                    d.isCurrentlyFixed = d.isCurrentlyFixed | (inReach & (a < kSurelyIn));
+                    if (inReach & !(a < kSurelyIn) & !(a > kSurelyOut) && InReach(*this, prev[i], at))
                         d.isCurrentlyFixed = true;
                 }
             }
@@ -885,35 +885,35 @@ void LatticeSlime::ComputeNormals() {
     for (int j = 0; j < ch; ++j)
         for (int k = 0; k < cw; ++k) face(k, j);
 #endif
-    auto finish = [](Vector3 n) {
-        n = n.normalized();
-        if (n.z > 0) {
-            n.z = -n.z;
-            n = n.normalized();
+    auto finish = [](Vector3 sum) {
+        sum = sum.normalized();
+        if (sum.z > 0) {
+            sum.z = -sum.z;
+            sum = sum.normalized();
         }
-        return n;
+        return sum;
     };
     auto vertex = [&](int x, int y) {
-        Vector3 n{};
+        Vector3 total{};
         if (x > 0 && y > 0) {
             const int c = (x - 1) + (y - 1) * cw;
-            n += Vector3(fx[c], fy[c], fz[c]);
-            n += Vector3(gx[c], gy[c], gz[c]);
+            total += Vector3(fx[c], fy[c], fz[c]);
+            total += Vector3(gx[c], gy[c], gz[c]);
         }
         if (x < cw && y > 0) {
             const int c = x + (y - 1) * cw;
-            n += Vector3(fx[c], fy[c], fz[c]);
+            total += Vector3(fx[c], fy[c], fz[c]);
         }
         if (x > 0 && y < ch) {
             const int c = (x - 1) + y * cw;
-            n += Vector3(gx[c], gy[c], gz[c]);
+            total += Vector3(gx[c], gy[c], gz[c]);
         }
         if (x < cw && y < ch) {
             const int c = x + y * cw;
-            n += Vector3(fx[c], fy[c], fz[c]);
-            n += Vector3(gx[c], gy[c], gz[c]);
+            total += Vector3(fx[c], fy[c], fz[c]);
+            total += Vector3(gx[c], gy[c], gz[c]);
         }
-        normals[x + y * xmax] = finish(n);
+        normals[x + y * xmax] = finish(total);
     };
     for (int y = 0; y <= ch; ++y) {
         int x = 0;
@@ -925,13 +925,13 @@ void LatticeSlime::ComputeNormals() {
             // side, and every lane does the scalar sums and normalisation exactly.
             const __m128 tiny = _mm_set1_ps(1e-5f), zero = _mm_setzero_ps();
             auto sum = [&](const float* f, const float* g, int dl, int dn, int lt, int at) {
-                __m128 n = zero;
-                n = _mm_add_ps(n, _mm_loadu_ps(f + dl));
-                n = _mm_add_ps(n, _mm_loadu_ps(g + dl));
-                n = _mm_add_ps(n, _mm_loadu_ps(f + dn));
-                n = _mm_add_ps(n, _mm_loadu_ps(g + lt));
-                n = _mm_add_ps(n, _mm_loadu_ps(f + at));
-                return _mm_add_ps(n, _mm_loadu_ps(g + at));
+                __m128 total = zero;
+                total = _mm_add_ps(total, _mm_loadu_ps(f + dl));
+                total = _mm_add_ps(total, _mm_loadu_ps(g + dl));
+                total = _mm_add_ps(total, _mm_loadu_ps(f + dn));
+                total = _mm_add_ps(total, _mm_loadu_ps(g + lt));
+                total = _mm_add_ps(total, _mm_loadu_ps(f + at));
+                return _mm_add_ps(total, _mm_loadu_ps(g + at));
             };
             auto normalise = [&](__m128& a, __m128& b, __m128& c) {
                 const __m128 m =
@@ -941,8 +941,9 @@ void LatticeSlime::ComputeNormals() {
                 b = _mm_and_ps(big, _mm_div_ps(b, m));
                 c = _mm_and_ps(big, _mm_div_ps(c, m));
             };
-            auto quad = [&](int x) __attribute__((always_inline)) {
-                const int dl = (x - 1) + (y - 1) * cw, dn = x + (y - 1) * cw, lt = (x - 1) + y * cw, at = x + y * cw;
+            auto quad = [&](int qx) __attribute__((always_inline)) {
+                const int dl = (qx - 1) + (y - 1) * cw, dn = qx + (y - 1) * cw, lt = (qx - 1) + y * cw,
+                          at = qx + y * cw;
                 __m128 nx = sum(fx, gx, dl, dn, lt, at), ny = sum(fy, gy, dl, dn, lt, at),
                        nz = sum(fz, gz, dl, dn, lt, at);
                 normalise(nx, ny, nz);
@@ -962,7 +963,7 @@ void LatticeSlime::ComputeNormals() {
                 const __m128 yz11 = _mm_shuffle_ps(ny, nz, _MM_SHUFFLE(1, 1, 1, 1));
                 const __m128 zx23 = _mm_shuffle_ps(nz, nx, _MM_SHUFFLE(3, 3, 2, 2));
                 const __m128 yz33 = _mm_shuffle_ps(ny, nz, _MM_SHUFFLE(3, 3, 3, 3));
-                float* out = &normals[x + y * xmax].x;
+                float* out = &normals[qx + y * xmax].x;
                 _mm_storeu_ps(out, _mm_shuffle_ps(xyLo, zx01, _MM_SHUFFLE(2, 0, 1, 0)));
                 _mm_storeu_ps(out + 4, _mm_shuffle_ps(yz11, xyHi, _MM_SHUFFLE(1, 0, 2, 0)));
                 _mm_storeu_ps(out + 8, _mm_shuffle_ps(zx23, yz33, _MM_SHUFFLE(2, 0, 2, 0)));

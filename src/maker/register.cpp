@@ -1,9 +1,24 @@
 #include "maker/register.h"
 
+#include "maker/child_objects_controller.h"
+#include "maker/maker_buttons.h"
+#include "maker/maker_catalogue.h"
+#include "maker/slime_maker.h"
+#include "maker/user_slime.h"
 #include "platform/engine/scene.h"
 
 namespace gloop {
 
-void RegisterMakerComponents() {}
+void RegisterMakerComponents() {
+    RegisterComponent<ChildObjectsController>("ChildObjectsController");
+    RegisterComponent<ChildObject>("ChildObject");
+    RegisterComponent<Coin>("Coin");
+    RegisterComponent<SlimeMaker>("SlimeMaker");
+    RegisterComponent<MakeTab>("MakeTab");
+    RegisterComponent<Mode4_Button>("Mode4_Button");
+    RegisterComponent<BtnMakeNewSlime>("BtnMakeNewSlime");
+    RegisterComponent<UserSlime>("UserSlime");
+    RegisterComponent<MakerCatalogue>("MakerCatalogue");
+}
 
 }  // namespace gloop

@@ -129,11 +129,11 @@ void Painter::Update() {
     const int W = Screen::width(), H = Screen::height();
     if (W <= 0 || H <= 0) return;  // no screen to map from
 
-    const Vector3 raw = Input::mousePosition();
+    const Vector2 raw = Input::pointer().position;
     mouse = Vector2(imgRect.width * raw.x / static_cast<float>(W),
                     imgRect.height * (static_cast<float>(H) - raw.y) / static_cast<float>(H));
 
-    if (Input::GetMouseButtonDown(0)) {
+    if (Input::pointer().down) {
         if (imgRect.Contains(mouse)) {
             if (tool == PaintTool::Vector) {
                 Vector2 m(mouse.x - imgRect.x, imgRect.height - (mouse.y - imgRect.y));
@@ -150,14 +150,14 @@ void Painter::Update() {
         ResetHardness();
     }
 
-    if (Input::GetMouseButton(0)) {
+    if (Input::pointer().held) {
         if (dragStart == kNoDrag) return;
         dragEnd = CanvasPixel(true);
         if (tool == PaintTool::Brush) Brush(dragEnd, preDrag);
         else if (tool == PaintTool::Eraser) Eraser(dragEnd, preDrag);
     }
 
-    if (Input::GetMouseButtonUp(0) && dragStart != kNoDrag) {
+    if (Input::pointer().up && dragStart != kNoDrag) {
         if (tool == PaintTool::Line) {
             dragEnd = CanvasPixel(true);
             Log::Info("Draw Line");

@@ -53,11 +53,11 @@ TEST_F(RunnerTest, DragPutsDownMovesThenLiftsInNormalisedScreenSpace) {
     const float xs[] = {180, 360, 540, 540};  // 720 px wide screen
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(frames[i].touches.size(), 1u);
-        EXPECT_EQ(frames[i].touches[0].fingerId, 2);
-        EXPECT_EQ(frames[i].touches[0].phase, phases[i]);
-        EXPECT_FLOAT_EQ(frames[i].touches[0].position.x, xs[i]);
-        EXPECT_FLOAT_EQ(frames[i].touches[0].position.y, 640);
+        ASSERT_EQ(frames[i].fingers.size(), 1u);
+        EXPECT_EQ(frames[i].fingers[0].id, 2);
+        EXPECT_EQ(frames[i].fingers[0].phase, phases[i]);
+        EXPECT_FLOAT_EQ(frames[i].fingers[0].position.x, xs[i]);
+        EXPECT_FLOAT_EQ(frames[i].fingers[0].position.y, 640);
     }
 }
 
@@ -68,11 +68,11 @@ TEST_F(RunnerTest, HeldTouchBecomesStationaryAndOtherFingersStayDuringADrag) {
                        error);
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(frames.size(), 4u);
-    EXPECT_EQ(frames[0].touches[0].phase, TouchPhase::Began);
-    EXPECT_EQ(frames[1].touches[0].phase, TouchPhase::Stationary);
-    ASSERT_EQ(frames[3].touches.size(), 2u);
-    EXPECT_EQ(frames[3].touches[0].phase, TouchPhase::Stationary);
-    EXPECT_EQ(frames[3].touches[1].phase, TouchPhase::Moved);
+    EXPECT_EQ(frames[0].fingers[0].phase, TouchPhase::Began);
+    EXPECT_EQ(frames[1].fingers[0].phase, TouchPhase::Stationary);
+    ASSERT_EQ(frames[3].fingers.size(), 2u);
+    EXPECT_EQ(frames[3].fingers[0].phase, TouchPhase::Stationary);
+    EXPECT_EQ(frames[3].fingers[1].phase, TouchPhase::Moved);
 }
 
 TEST_F(RunnerTest, PointerKeyStoreAndMessageSteps) {
@@ -83,12 +83,12 @@ TEST_F(RunnerTest, PointerKeyStoreAndMessageSteps) {
                        error);
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(frames.size(), 3u);
-    EXPECT_TRUE(frames[0].pointerDown);
+    EXPECT_TRUE(frames[0].pointer.down);
     EXPECT_EQ(frames[0].keysDown.size(), 1u);
-    EXPECT_FALSE(frames[1].pointerDown);
-    EXPECT_TRUE(frames[1].pointerHeld);
+    EXPECT_FALSE(frames[1].pointer.down);
+    EXPECT_TRUE(frames[1].pointer.held);
     EXPECT_TRUE(frames[1].keysDown.empty());
-    EXPECT_TRUE(frames[2].pointerUp);
+    EXPECT_TRUE(frames[2].pointer.up);
     EXPECT_EQ(Store::GetInt("mode"), 4);
     EXPECT_FLOAT_EQ(Store::GetFloat("ratio"), 0.5f);
     EXPECT_EQ(Store::GetString("LastScene"), "WaitingScene");

@@ -59,11 +59,11 @@ protected:
 
     static InputFrame Finger(Vector2 normalised, TouchPhase phase) {
         InputFrame in;
-        Touch t;
-        t.fingerId = 0;
+        gloop::Finger t;
+        t.id = 0;
         t.phase = phase;
         t.position = {normalised.x * 720, normalised.y * 1280};
-        in.touches.push_back(t);
+        in.fingers.push_back(t);
         return in;
     }
     // One finger circling the slime's middle: `radius` of the screen width, one turn per
@@ -106,7 +106,7 @@ TEST_F(MotionTest, TheLatticeReportsTheSpeedOfItsFreePoints) {
     s.BuildSheet();
     EXPECT_EQ(s.MeanPointSpeed(), 0.0f);
     ::gloop::Finger f;
-    f.set = f.lastSet = true;
+    f.phase = TouchPhase::Moved;  // down now and in the previous frame
     for (int frame = 0; frame < 10; ++frame) {
         s.ResetFixedFlags();
         s.PressFinger(f, Vector3(-2.0f + 0.4f * frame, 0, 0), Vector3(-1.6f + 0.4f * frame, 0, 0));

@@ -88,6 +88,22 @@ async function main() {
     assert.equal(after.touched, false, 'no finger is left on the slime');
     assert.ok(after.maxOffset < kRest, `the slime springs back (max offset ${after.maxOffset})`);
 
+    // Hiding the page pauses game time at once, showing it resumes: the host loop's pause
+    // and resume, reached through the page's visibility event.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const gameTime = async () => (await page.evaluate(() => window.gloop.state())).time;
+    await setHidden(true);
+    const hiddenAt = await gameTime();
+    await frames(page, 10);
+    assert.equal(await gameTime(), hiddenAt, 'game time stands still while the page is hidden');
+    await setHidden(false);
+    await frames(page, 10);
+    assert.ok(await gameTime() > hiddenAt, 'game time runs again once the page is shown');
+
     const log = (await page.evaluate(() => window.gloop.state())).log;
     assert.deepEqual(log.errors, [], 'the engine logged no errors');
     assert.deepEqual(problems, [], 'the browser logged no errors');

@@ -58,10 +58,10 @@ void DeformerTest::Step(const std::vector<Contact>& contacts) {
 void DeformerTest::Step(const std::vector<int>& down, const std::vector<Contact>& contacts) {
     InputFrame frame;
     for (int f : down) {
-        Touch t;
-        t.fingerId = f;
+        Finger t;
+        t.id = f;
         t.phase = TouchPhase::Stationary;
-        frame.touches.push_back(t);
+        frame.fingers.push_back(t);
     }
     Input::SetFrame(frame);
     d_->Update();

@@ -27,7 +27,16 @@ TEST_F(DeformerEffectsTest, FingerUpKickHitsEachHeldVertexExactlyOnce) {
     for (int i = 0; i < d_->vertexCount(); ++i)
         if (d_->fingerId[i] == 0) held.push_back(i);
     ASSERT_FALSE(held.empty());
-    // Finger 0 lifts while finger 1 stays: only finger 0's vertices are kicked, once.
+    // Finger 0 lifts while finger 1 stays. In its last frame it is listed as ended and the
+    // touch driver still feeds its contact; from then on only its vertices are kicked, once.
+    InputFrame lift;
+    lift.fingers = {{0, TouchPhase::Ended, {}, {}, false}, {1, TouchPhase::Stationary, {}, {}, false}};
+    Input::SetFrame(lift);
+    d_->Update();
+    d_->AddDeformingForce(p, 0);
+    d_->AddDeformingForce({-3, -3, 0.5f}, 1);
+    d_->LateUpdate();
+    for (int i : held) EXPECT_EQ(d_->vertexVelocities[i].z, 0.0f) << "still listed: no kick yet";
     for (int f = 0; f < 4; ++f) {
         Step({{1, {-3, -3, 0.5f}}});
         for (int i : held) {
@@ -151,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, WaveOffsetTest,
                                            // 18 frames: game time 0.3 s, phase 2 × 0.3.
                                            SawRow{"GameTimeInTenths", 17, 2, 1, 0, false, -0.4f},
                                            SawRow{"NegativeTimeFactor", 17, -2, 1, 0, true, 0.4f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DeformerEffectsTest, EffectSetMeasuresFromItsWavePointAndBecomesCurrent) {
     MakeSlime(4);

@@ -390,7 +390,7 @@ TEST_F(MeshDeformerTest, SkippingFarVertexBlocksChangesNoResult) {
             Input::SetFrame(InputFrame{});
             std::vector<int> down = {0, 1, 2};
             InputFrame in;
-            for (int f : down) in.touches.push_back(Touch{f, {}, {}, TouchPhase::Moved});
+            for (int f : down) in.fingers.push_back(Finger{f, TouchPhase::Moved, {}, {}, false});
             Input::SetFrame(in);
             d_->Update();
             for (const Contact& c : contacts) {

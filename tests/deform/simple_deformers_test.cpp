@@ -61,8 +61,8 @@ protected:
     InputFrame PointerAt(Vector3 world, bool held) {
         InputFrame in;
         const Vector3 s = camera_->WorldToScreenPoint(world);
-        in.pointerHeld = held;
-        in.pointerPosition = {s.x, s.y};
+        in.pointer.held = held;
+        in.pointer.position = {s.x, s.y};
         return in;
     }
     Camera* camera_ = nullptr;
@@ -230,8 +230,8 @@ TEST_P(RoundedCubeTest, VerticesSitOnTheRoundedSurface) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundedCubeTest,
                          ::testing::Values(CubeRow{1, 1, 1, 0}, CubeRow{4, 3, 2, 0}, CubeRow{4, 3, 2, 1},
                                            CubeRow{6, 6, 6, 2}, CubeRow{5, 2, 7, 1}),
-                         [](const auto& info) {
-                             const CubeRow& r = info.param;
+                         [](const auto& row) {
+                             const CubeRow& r = row.param;
                              return std::to_string(r.x) + "x" + std::to_string(r.y) + "x" + std::to_string(r.z) + "r" +
                                     std::to_string(r.roundness);
                          });

@@ -43,11 +43,11 @@ protected:
     static InputFrame Touches(const std::vector<std::pair<int, Vector2>>& fingers, TouchPhase phase) {
         InputFrame in;
         for (auto& [id, at] : fingers) {
-            Touch t;
-            t.fingerId = id;
+            Finger t;
+            t.id = id;
             t.phase = phase;
             t.position = {at.x * 720, at.y * 1280};
-            in.touches.push_back(t);
+            in.fingers.push_back(t);
         }
         return in;
     }
@@ -222,7 +222,7 @@ TEST_F(SlimeLabTest, SteadyFramesOfTheDeformerAllocateNothing) {
     std::vector<std::vector<Vector3>> contacts;
     for (const InputFrame& in : frames) {
         contacts.emplace_back();
-        for (const Touch& t : in.touches) {
+        for (const Finger& t : in.fingers) {
             RaycastHit hit;
             ASSERT_TRUE(Physics::Raycast(Camera::main()->ScreenPointToRay({t.position.x, t.position.y, 0}), hit));
             contacts.back().push_back(hit.point + Vector3::up() * input->forceOffset);
@@ -232,7 +232,7 @@ TEST_F(SlimeLabTest, SteadyFramesOfTheDeformerAllocateNothing) {
         Input::SetFrame(frames[f]);
         deformer_->Update();
         for (size_t k = 0; k < contacts[f].size(); ++k)
-            deformer_->AddDeformingForce(contacts[f][k], frames[f].touches[k].fingerId);
+            deformer_->AddDeformingForce(contacts[f][k], frames[f].fingers[k].id);
         deformer_->LateUpdate();
     };
     for (size_t f = 0; f < frames.size(); ++f) frame(f);  // warm-up: buffers reach their sizes
@@ -309,14 +309,14 @@ TEST_F(SlimeLabTest, TenThousandFramesOfRandomTenFingerKneadingStayFiniteAndRetu
     Engine::Frames(3);
     std::mt19937 random(11);
     std::uniform_real_distribution<float> unit(0, 1), step(-0.02f, 0.02f);
-    struct Finger {
+    struct Wanderer {
         bool down = false;
         Vector2 at;
     } fingers[10];
     for (int frame = 0; frame < 10000; ++frame) {
         InputFrame in;
         for (int id = 0; id < 10; ++id) {
-            Finger& f = fingers[id];
+            Wanderer& f = fingers[id];
             TouchPhase phase = TouchPhase::Moved;
             if (!f.down) {
                 if (unit(random) > 0.05f) continue;
@@ -331,11 +331,11 @@ TEST_F(SlimeLabTest, TenThousandFramesOfRandomTenFingerKneadingStayFiniteAndRetu
                                              : Vector2{step(random), step(random)};
                 f.at = {std::clamp(f.at.x, 0.0f, 1.0f), std::clamp(f.at.y, 0.0f, 1.0f)};
             }
-            Touch t;
-            t.fingerId = id;
+            Finger t;
+            t.id = id;
             t.phase = phase;
             t.position = {f.at.x * 720, f.at.y * 1280};
-            in.touches.push_back(t);
+            in.fingers.push_back(t);
         }
         Engine::Frame(in);
         if (frame % 10) continue;

@@ -48,11 +48,11 @@ protected:
     }
     static void FrameWithFinger(TouchPhase phase) {
         InputFrame in;
-        Touch t;
-        t.fingerId = 3;
+        Finger t;
+        t.id = 3;
         t.position = {100, 100};
         t.phase = phase;
-        in.touches.push_back(t);
+        in.fingers.push_back(t);
         Engine::Frame(in);
     }
     std::vector<Answer> answers;
@@ -178,7 +178,7 @@ TEST_F(BridgeTest, InitializeReachesTheHostOncePerRun) {
     bridge->SendRequest(Kind::Initialize, "", nullptr);
     EXPECT_EQ(calls, std::vector<std::string>{"initialize"});
     EXPECT_TRUE(ExternalInterfaceHandler::mIsInitialized);
-    EXPECT_EQ(Screen::sleepTimeout(), -1) << "the screen is kept awake";
+    EXPECT_TRUE(Screen::neverSleeps()) << "the screen is kept awake";
     EXPECT_EQ(bridge->mstrScreenshotPath, Application::persistentDataPath() + "/ScreenShot.png");
 
     // A new run (a fresh engine) has a new bridge that initialises its host again.

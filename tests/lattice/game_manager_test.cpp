@@ -58,7 +58,7 @@ public:
 
     static InputFrame Touch(int id, TouchPhase phase, Vector2 at) {
         InputFrame f;
-        f.touches.push_back({id, at, {}, phase});
+        f.fingers.push_back({id, phase, at, at, false});
         return f;
     }
 
@@ -143,11 +143,11 @@ TEST_F(GameManagerTest, FingerNinetyNinePressesButKeepsThePanelVisible) {
 TEST_F(GameManagerTest, FrameAllocatesNothingOnceTheFingerListHasRoom) {
     AddManager()->Init();
     InputFrame two = Touch(0, TouchPhase::Began, Screen(-1, 0));
-    two.touches.push_back({1, Screen(1, 1), {}, TouchPhase::Began});
+    two.fingers.push_back({1, TouchPhase::Began, Screen(1, 1), Screen(1, 1), false});
     Engine::Frame(two);
-    two.touches[0].phase = two.touches[1].phase = TouchPhase::Moved;
-    two.touches[0].position = Screen(-0.5f, 0.3f);
-    two.touches[1].position = Screen(2, 0);
+    two.fingers[0].phase = two.fingers[1].phase = TouchPhase::Moved;
+    two.fingers[0].position = Screen(-0.5f, 0.3f);
+    two.fingers[1].position = Screen(2, 0);
     Engine::Frame(two);
     test::AllocationScope scope;
     gm->Update();

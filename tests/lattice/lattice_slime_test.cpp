@@ -20,10 +20,10 @@ LatticeSlime MakeSheet(int xmax = 41, int ymax = 41) {
     return s;
 }
 
-Finger Down(bool set = true, bool lastSet = true) {
+// A finger down now and/or in the previous frame (one of the two at least).
+Finger Down(bool now = true, bool before = true) {
     Finger f;
-    f.set = set;
-    f.lastSet = lastSet;
+    f.phase = !now ? TouchPhase::Ended : before ? TouchPhase::Moved : TouchPhase::Began;
     return f;
 }
 
@@ -132,10 +132,9 @@ void Play(LatticeSlime& fast, LatticeSlime& plain, int frames, const std::vector
         for (int k = 0; k < 4; ++k) {
             // Each finger is down for 25 frames out of 30, starting at different times.
             const int phase = (frame + 7 * k) % 30;
-            Finger f;
-            f.set = phase < 25;
-            f.lastSet = phase != 0 && phase <= 25;
-            if (!f.set && !f.lastSet) continue;
+            const bool downNow = phase < 25, downBefore = phase != 0 && phase <= 25;
+            if (!downNow && !downBefore) continue;
+            const Finger f = Down(downNow, downBefore);
             const float a0 = 0.45f * (frame - 1) + k, a1 = 0.45f * frame + k;
             const float radius = k == 3 ? 3.2f : 1.4f;  // finger 3 moves about 1.5 units a frame
             const Vector3 last(cx[k] + radius * std::cos(a0), cy[k] + radius * std::sin(a0), 0);

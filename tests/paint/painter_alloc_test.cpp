@@ -23,17 +23,17 @@ TEST_F(PainterAllocTest, HeldBrushFramesAllocateNothing) {
     Engine::Frame(input);
 
     // Warm-up: one long segment grows the block buffer past any later frame's block.
-    input.pointerDown = input.pointerHeld = true;
-    input.pointerPosition = {100, 300};
+    input.pointer.down = input.pointer.held = true;
+    input.pointer.position = {100, 300};
     Engine::Frame(input);
-    input.pointerDown = false;
-    input.pointerPosition = {500, 900};
+    input.pointer.down = false;
+    input.pointer.position = {500, 900};
     Engine::Frame(input);
 
     test::AllocationScope scope;
     for (int k = 0; k < 60; ++k) {
         float angle = 0.25f * static_cast<float>(k);
-        input.pointerPosition = {360 + 225 * std::cos(angle), 640 + 300 * std::sin(angle)};
+        input.pointer.position = {360 + 225 * std::cos(angle), 640 + 300 * std::sin(angle)};
         Engine::Frame(input);
     }
     EXPECT_EQ(scope.count(), 0u);

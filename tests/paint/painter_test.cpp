@@ -25,10 +25,10 @@ enum class Phase { Down, Held, Up, Idle };
 
 InputFrame PointerAt(Phase phase, Vector2 canvasPx) {
     InputFrame f;
-    f.pointerDown = phase == Phase::Down;
-    f.pointerHeld = phase == Phase::Down || phase == Phase::Held;
-    f.pointerUp = phase == Phase::Up;
-    f.pointerPosition = Vector2(canvasPx.x * kSx, canvasPx.y * kSy);
+    f.pointer.down = phase == Phase::Down;
+    f.pointer.held = phase == Phase::Down || phase == Phase::Held;
+    f.pointer.up = phase == Phase::Up;
+    f.pointer.position = Vector2(canvasPx.x * kSx, canvasPx.y * kSy);
     return f;
 }
 
@@ -190,6 +190,27 @@ TEST_F(PainterTest, TouchAfterPaintingWasOffStartsWithADot) {
     Step(Phase::Down, {150, 100});
     EXPECT_EQ(canvas().GetPixel(90, 100), Color::white()) << "no stray segment between the touches";
     EXPECT_NE(canvas().GetPixel(150, 100), Color::white());
+}
+
+TEST_F(PainterTest, ASecondFingerLandingMidStrokeDrawsNothingOfItsOwn) {
+    // Finger 1 strokes along y = 100; finger 0, a lower id, lands at y = 200 meanwhile. The
+    // stroke stays finger 1's: nothing between the two rows, nothing at finger 0.
+    auto fingers = [](std::vector<Finger> list) {
+        InputFrame f;
+        for (Finger& g : list) g.position = Vector2(g.position.x * kSx, g.position.y * kSy);
+        f.fingers = std::move(list);
+        return f;
+    };
+    Engine::Frame(fingers({{1, TouchPhase::Began, {40, 100}, {}, false}}));
+    Engine::Frame(
+        fingers({{1, TouchPhase::Moved, {50, 100}, {}, false}, {0, TouchPhase::Began, {120, 200}, {}, false}}));
+    Engine::Frame(
+        fingers({{1, TouchPhase::Moved, {60, 100}, {}, false}, {0, TouchPhase::Moved, {130, 200}, {}, false}}));
+    Engine::Frame(
+        fingers({{1, TouchPhase::Ended, {60, 100}, {}, false}, {0, TouchPhase::Moved, {140, 200}, {}, false}}));
+    EXPECT_NE(canvas().GetPixel(50, 100), Color::white()) << "finger 1's stroke";
+    for (int y = 110; y <= 210; y += 10)
+        for (int x = 60; x <= 140; x += 20) EXPECT_EQ(canvas().GetPixel(x, y), Color::white()) << x << ", " << y;
 }
 
 TEST_F(PainterTest, MessagesSetTheBrush) {
@@ -358,8 +379,8 @@ TEST_F(PaintLabScene, ShowsAWhiteCanvasFullScreenAndPaintsOnTouch) {
     EXPECT_EQ(list.quads[0].rect.height, 1280.0f);
 
     InputFrame tap;
-    tap.pointerDown = tap.pointerHeld = true;
-    tap.pointerPosition = Vector2(360, 640);
+    tap.pointer.down = tap.pointer.held = true;
+    tap.pointer.position = Vector2(360, 640);
     Engine::Frame(tap);
     EXPECT_EQ(canvas->GetPixel(96, 128), Color(1, 0, 0, 0.8f)) << "the red brush, hard edged";
     EXPECT_TRUE(Log::Warnings().empty());

@@ -193,9 +193,8 @@ void Init(EngineConfig config) {
     Random::InitState(config.seed);
     Resources::SetRoot(config.assetsRoot);
     Store::Open(config.store ? std::move(config.store) : MakeMemoryStoreBackend());
-    Input::SetFrame(InputFrame{});
+    Input::Reset();
     Input::SetOverUiQuery(nullptr);
-    Fingers::Clear();
     Device::Reset();
     // Engine-wide settings start over too, so one run or test cannot leak into the next.
     RenderSettings::SetAmbientLight(RenderSettings::kDefaultAmbientLight);
@@ -231,8 +230,10 @@ void ForEachObject(FunctionRef<void(GameObject&)> fn) {
     }
 }
 
+// The numbers are the "Engine frame" steps of docs/architecture.md.
 void Frame(const InputFrame& input, float dt) {
     auto& w = World();
+    // 1. Clocks.
     auto& clock = w.clock;
     float raw = w.fixedFrameTime > 0 ? w.fixedFrameTime : dt;
     if (!(raw >= 0)) raw = 0;  // also catches NaN from a broken backend clock
@@ -242,14 +243,15 @@ void Frame(const InputFrame& input, float dt) {
     clock.unscaledTime += clock.unscaledDeltaTime;
     ++clock.frameCount;
 
+    // 2. Input: the finger records completed, the primary pointer derived; then the
+    // messages posted from outside the frame loop (the host's answers).
     Input::SetFrame(input);
-    Fingers::Update(Input::frame());
     Device::DeliverPostedMessages();
 
     detail::EnsureBehavioursSorted();
     auto& bs = w.behaviours;
-    // Components made during this frame wait for the next one; index loops keep that true
-    // while the list grows underneath.
+    // 3. Start. Components made during this frame wait for the next one; index loops keep
+    // that true while the list grows underneath.
     w.phase = detail::Phase::Start;
     for (size_t i = 0; i < bs.size(); ++i) {
         Behaviour* b = bs[i];
@@ -258,33 +260,40 @@ void Frame(const InputFrame& input, float dt) {
             b->Start();
         }
     }
+    // 4. Frame steps, by execution order, then creation order.
     const size_t count = bs.size();
     w.phase = detail::Phase::Update;
     for (size_t i = 0; i < count && i < bs.size(); ++i) {
         Behaviour* b = bs[i];
         if (b->started_ && b->alive() && b->isActiveAndEnabled()) b->Update();
     }
+    // 5. Routines waiting for the next frame or for seconds.
     w.phase = detail::Phase::Routines;
     detail::ResumeRoutines(detail::Phase::Routines);
+    // 6. Late steps.
     w.phase = detail::Phase::LateUpdate;
     for (size_t i = 0; i < count && i < bs.size(); ++i) {
         Behaviour* b = bs[i];
         if (b->started_ && b->alive() && b->isActiveAndEnabled()) b->LateUpdate();
     }
-    // The cloth follows what the late steps wrote; audio keeps real time.
+    // 7. The cloth follows what the late steps wrote; audio sources keep real time.
     for (size_t i = 0; i < count && i < bs.size(); ++i) {
         Behaviour* b = bs[i];
         if (!b->alive() || !b->isActiveAndEnabled()) continue;
         if (auto* cloth = dynamic_cast<Cloth*>(b)) cloth->Simulate(clock.deltaTime);
         else if (auto* source = dynamic_cast<AudioSource*>(b)) source->Advance(clock.unscaledDeltaTime);
     }
+    // 8. The backend draws.
     w.phase = detail::Phase::Render;
     if (w.renderHook) w.renderHook();
+    // 9. Routines waiting for the end of the frame.
     w.phase = detail::Phase::EndOfFrame;
     detail::ResumeRoutines(detail::Phase::EndOfFrame);
+    // 10. Deferred destruction, then a scene switch asked for during the frame.
     w.phase = detail::Phase::Sweep;
     detail::Sweep();
     detail::SwitchPendingScene();
+    // 11. The store is flushed once it has been dirty for a while.
     Store::Tick(clock.unscaledTime);
     w.phase = detail::Phase::Idle;
 }

@@ -29,9 +29,10 @@ namespace Engine {
 void Init(EngineConfig config);
 /// Destroys every object and flushes the store.
 void Shutdown();
-/// One frame: input snapshot, frame steps, routines, late steps, cloth, render hook,
-/// end-of-frame routines, deferred destruction and scene switch. `dt` is the measured frame
-/// time (ignored when a fixed frame time is set).
+/// One frame, in the numbered steps of docs/architecture.md ("Engine frame"): clocks,
+/// input, start, frame steps, routines, late steps, cloth and audio sources, render hook,
+/// end-of-frame routines, deferred destruction and scene switch, store flush. `dt` is the
+/// measured frame time (ignored when a fixed frame time is set).
 void Frame(const InputFrame& input, float dt = 0);
 /// Runs n frames with no input.
 void Frames(int n);

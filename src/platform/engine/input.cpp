@@ -8,9 +8,13 @@ namespace gloop {
 namespace {
 
 struct InputState {
-    InputFrame frame;
-    std::function<bool(Vector2)> overUi;
     std::vector<Finger> fingers;
+    std::vector<Finger> lastFrame;  // the previous frame's fingers; swapped, so both keep their capacity
+    Pointer pointer;
+    int pointerFinger = -1;  // id of the finger the pointer follows, -1 for none
+    std::vector<KeyCode> keysDown;
+    std::vector<KeyCode> keysHeld;
+    std::function<bool(Vector2)> overUi;
 };
 
 InputState& S() {
@@ -22,100 +26,124 @@ bool Contains(const std::vector<KeyCode>& keys, KeyCode k) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
 }
 
-const Touch kNoTouch{};
+const Finger* FindFinger(const std::vector<Finger>& fingers, int id) {
+    for (const Finger& f : fingers)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+// The primary pointer follows one finger from the frame it lands to the frame it lifts. A
+// finger landing meanwhile, even one with a lower id, does not take the pointer over: that
+// would turn a stroke into a straight line from one finger to the other. Frame by frame:
+//
+// | fingers this frame (id phase)     | pointer              | follows afterwards |
+// |-----------------------------------|----------------------|--------------------|
+// | 1 Began                           | down, held at 1      | 1                  |
+// | 1 Moved, 0 Began                  | held at 1            | 1                  |
+// | 1 Ended, 0 Moved                  | up at 1              | none               |
+// | 0 Moved                           | none (0 was down already) | none          |
+// | 0 Ended                           | none                 | none               |
+// | 3 Began, 2 Began                  | down, held at 2 (lowest of those landing) | 2 |
+// | 2 Ended, 4 Began                  | up at 2              | none (4 landed while the pointer was taken) |
+//
+// A finger that vanishes from the input ends (SetFrame lists it once more as Ended), so the
+// pointer always sees its finger's last frame.
+void FollowFinger(const std::vector<Finger>& fingers, int& followed, Pointer& out) {
+    out = Pointer{};
+    if (followed >= 0) {
+        const Finger* f = FindFinger(fingers, followed);
+        if (!f) {
+            followed = -1;
+            return;
+        }
+        out.position = f->position;
+        out.held = f->down();
+        out.up = !f->down();
+        if (out.up) followed = -1;
+        return;
+    }
+    const Finger* landed = nullptr;
+    for (const Finger& f : fingers)
+        if (f.phase == TouchPhase::Began && (!landed || f.id < landed->id)) landed = &f;
+    if (!landed) return;
+    followed = landed->id;
+    out.down = out.held = true;
+    out.position = landed->position;
+}
 
 }  // namespace
 
 namespace Input {
 
-int touchCount() { return static_cast<int>(S().frame.touches.size()); }
-const Touch& GetTouch(int index) {
-    auto& t = S().frame.touches;
-    return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<size_t>(index)] : kNoTouch;
-}
-const std::vector<Touch>& touches() { return S().frame.touches; }
-bool GetMouseButtonDown(int button) { return button == 0 && S().frame.pointerDown; }
-bool GetMouseButton(int button) { return button == 0 && S().frame.pointerHeld; }
-bool GetMouseButtonUp(int button) { return button == 0 && S().frame.pointerUp; }
-Vector3 mousePosition() { return {S().frame.pointerPosition.x, S().frame.pointerPosition.y, 0}; }
-bool GetKeyDown(KeyCode key) { return Contains(S().frame.keysDown, key); }
-bool GetKey(KeyCode key) { return Contains(S().frame.keysHeld, key) || Contains(S().frame.keysDown, key); }
+const std::vector<Finger>& fingers() { return S().fingers; }
+const Pointer& pointer() { return S().pointer; }
+bool GetKeyDown(KeyCode key) { return Contains(S().keysDown, key); }
+bool GetKey(KeyCode key) { return Contains(S().keysHeld, key) || Contains(S().keysDown, key); }
 
 void SetFrame(const InputFrame& frame) {
-    InputFrame& f = S().frame;
-    if (&frame == &f) return;
-    // Element-wise assignment keeps the vectors' capacity: no allocation per frame.
-    f.touches.assign(frame.touches.begin(), frame.touches.end());
-    f.keysDown.assign(frame.keysDown.begin(), frame.keysDown.end());
-    f.keysHeld.assign(frame.keysHeld.begin(), frame.keysHeld.end());
-    f.pointerDown = frame.pointerDown;
-    f.pointerHeld = frame.pointerHeld;
-    f.pointerUp = frame.pointerUp;
-    f.pointerPosition = frame.pointerPosition;
-    // A touch screen drives the primary pointer with its first finger when the backend
-    // gave no pointer of its own, as phones do.
-    if (!f.pointerDown && !f.pointerHeld && !f.pointerUp && !f.touches.empty()) {
-        const Touch* first = &f.touches[0];
-        for (const Touch& t : f.touches)
-            if (t.fingerId < first->fingerId) first = &t;
-        f.pointerPosition = first->position;
-        f.pointerDown = first->phase == TouchPhase::Began;
-        f.pointerUp = first->phase == TouchPhase::Ended || first->phase == TouchPhase::Canceled;
-        f.pointerHeld = !f.pointerUp;
+    InputState& s = S();
+    std::swap(s.fingers, s.lastFrame);
+    s.fingers.clear();
+    for (const Finger& given : frame.fingers) {
+        if (FindFinger(s.fingers, given.id)) continue;  // one record per finger
+        const Finger* before = FindFinger(s.lastFrame, given.id);
+        if (before && !before->down()) before = nullptr;  // lifted last frame: this is a new touch
+        Finger f = given;
+        if (before) {
+            f.lastPosition = before->position;
+            f.startedOverUi = before->startedOverUi || given.startedOverUi;
+            if (f.phase == TouchPhase::Began)
+                f.phase = f.position == f.lastPosition ? TouchPhase::Stationary : TouchPhase::Moved;
+        } else {
+            if (!f.down()) continue;  // lifted before it was ever seen down: it touched nothing
+            f.phase = TouchPhase::Began;
+            f.lastPosition = f.position;
+            f.startedOverUi = given.startedOverUi || IsOverUi(f.position);
+        }
+        s.fingers.push_back(f);
     }
+    // Every consumer relies on seeing a finger's last frame: one that vanished has lifted.
+    for (const Finger& before : s.lastFrame) {
+        if (!before.down() || FindFinger(s.fingers, before.id)) continue;
+        Finger f = before;
+        f.lastPosition = before.position;
+        f.phase = TouchPhase::Ended;
+        s.fingers.push_back(f);
+    }
+    FollowFinger(s.fingers, s.pointerFinger, s.pointer);
+    if (frame.pointer.any()) s.pointer = frame.pointer;
+    // Element-wise assignment keeps the vectors' capacity: no allocation per frame.
+    s.keysDown.assign(frame.keysDown.begin(), frame.keysDown.end());
+    s.keysHeld.assign(frame.keysHeld.begin(), frame.keysHeld.end());
 }
 
-const InputFrame& frame() { return S().frame; }
+void Reset() {
+    InputState& s = S();
+    s.fingers.clear();
+    s.lastFrame.clear();
+    s.pointer = Pointer{};
+    s.pointerFinger = -1;
+    s.keysDown.clear();
+    s.keysHeld.clear();
+}
+
+void MarkFingersStartedOverUi() {
+    for (Finger& f : S().fingers) f.startedOverUi = true;
+}
+
 void SetOverUiQuery(std::function<bool(Vector2)> query) { S().overUi = std::move(query); }
 bool IsOverUi(Vector2 screen) { return S().overUi && S().overUi(screen); }
 
 }  // namespace Input
 
-Vector3 Finger::GetWorldPosition(float distance, const Camera* camera) const {
-    if (!camera) return {screenPosition.x, screenPosition.y, distance};
-    return camera->ScreenToWorldPoint({screenPosition.x, screenPosition.y, distance});
+Vector3 Finger::WorldPosition(float distance, const Camera* camera) const {
+    if (!camera) return {position.x, position.y, distance};
+    return camera->ScreenToWorldPoint({position.x, position.y, distance});
 }
 
-Vector3 Finger::GetLastWorldPosition(float distance, const Camera* camera) const {
-    if (!camera) return {lastScreenPosition.x, lastScreenPosition.y, distance};
-    return camera->ScreenToWorldPoint({lastScreenPosition.x, lastScreenPosition.y, distance});
+Vector3 Finger::LastWorldPosition(float distance, const Camera* camera) const {
+    if (!camera) return {lastPosition.x, lastPosition.y, distance};
+    return camera->ScreenToWorldPoint({lastPosition.x, lastPosition.y, distance});
 }
 
-namespace Fingers {
-
-std::vector<Finger>& GetFingers() { return S().fingers; }
-
-// Keeps one record per finger id: a finger that was lifted (no longer among the touches, or
-// ended) is listed once more with set = false, then dropped.
-void Update(const InputFrame& frame) {
-    auto& fingers = S().fingers;
-    fingers.erase(std::remove_if(fingers.begin(), fingers.end(), [](const Finger& f) { return !f.set; }),
-                  fingers.end());
-    for (Finger& f : fingers) {
-        f.lastSet = f.set;
-        f.set = false;
-        f.lastScreenPosition = f.screenPosition;
-    }
-    for (const Touch& t : frame.touches) {
-        bool down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-        auto it = std::find_if(fingers.begin(), fingers.end(), [&](const Finger& f) { return f.index == t.fingerId; });
-        if (it == fingers.end()) {
-            if (!down) continue;  // lifted before we ever saw it down
-            Finger f;
-            f.index = t.fingerId;
-            f.set = true;
-            f.lastSet = false;
-            f.screenPosition = f.lastScreenPosition = t.position;
-            f.startedOverGui = Input::IsOverUi(t.position);
-            fingers.push_back(f);
-            continue;
-        }
-        it->set = down;
-        it->screenPosition = t.position;
-    }
-}
-
-void Clear() { S().fingers.clear(); }
-
-}  // namespace Fingers
 }  // namespace gloop

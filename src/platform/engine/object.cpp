@@ -247,7 +247,7 @@ GameObject* GameObject::FindWithTag(const std::string& tag) {
     return nullptr;
 }
 
-void DontDestroyOnLoad(GameObject* object) {
+void KeepAcrossSceneLoads(GameObject* object) {
     if (!object) return;
     GameObject* root = object;
     while (root->transform()->parent()) root = root->transform()->parent()->gameObject();

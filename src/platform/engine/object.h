@@ -279,7 +279,7 @@ void Destroy(Object* object);
 /// Destroys at once (children and components included). For editor-like tools and tests.
 void DestroyImmediate(Object* object);
 /// Keeps a root object alive across scene loads.
-void DontDestroyOnLoad(GameObject* object);
+void KeepAcrossSceneLoads(GameObject* object);
 /// Deep copy of an object tree (components cloned from their scene data), as a new root or
 /// under `parent`.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);

@@ -1,7 +1,9 @@
 // Ray casts against boxes, capsules and meshes, done in each collider's local space.
 #include "platform/engine/physics.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
@@ -65,6 +67,22 @@ bool RaySphere(Vector3 o, Vector3 d, Vector3 c, float r, float& t) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<Collider*>& AllColliders() {
+    static std::vector<Collider*> colliders;
+    return colliders;
+}
+
+}  // namespace
+
+Collider::Collider() { AllColliders().push_back(this); }
+
+Collider::~Collider() {
+    auto& all = AllColliders();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
     LocalRay lr;
@@ -221,19 +239,19 @@ bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
     if (unit.direction.sqrMagnitude() == 0 || !(maxDistance >= 0)) return false;
     bool found = false;
     RaycastHit candidate;
-    Engine::ForEachObject([&](GameObject& go) {
-        if (!go.activeInHierarchy()) return;
-        for (const auto& c : go.components()) {
-            auto* col = dynamic_cast<Collider*>(c.get());
-            if (!col || !col->alive() || !col->enabled()) continue;
-            // Each later hit must be nearer than the best so far.
-            const float limit = found ? hit.distance : maxDistance;
-            if (col->Raycast(unit, limit, candidate)) {
-                hit = candidate;
-                found = true;
-            }
+    // In creation order. A scene with hundreds of picture objects (items on the slime) has
+    // only a few colliders: walking every component of every object and asking each for its
+    // type cost more than all the touches' physics.
+    for (const Collider* col : AllColliders()) {
+        const GameObject* go = col->gameObject();
+        if (!go || !col->alive() || !col->enabled() || !go->activeInHierarchy()) continue;
+        // Each later hit must be nearer than the best so far.
+        const float limit = found ? hit.distance : maxDistance;
+        if (col->Raycast(unit, limit, candidate)) {
+            hit = candidate;
+            found = true;
         }
-    });
+    }
     return found;
 }
 }  // namespace Physics

@@ -24,6 +24,12 @@ public:
     bool isTrigger = false;
     /// Nearest hit of the world-space ray within maxDistance, or false.
     virtual bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
+
+protected:
+    // Every collider is listed from construction to destruction, so a ray cast visits the
+    // colliders instead of every component of every object.
+    Collider();
+    ~Collider() override;
 };
 
 class BoxCollider : public Collider {

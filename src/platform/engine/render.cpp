@@ -1,6 +1,9 @@
 // Renderers' scene fields, the camera's projections and the ambient light.
 #include "platform/engine/render.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/time.h"
@@ -58,22 +61,32 @@ void SpriteRenderer::ReadFields(const Fields& f) {
     f.Get("color", color);
 }
 
+namespace {
+
+std::vector<Camera*>& AllCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+}  // namespace
+
+Camera::Camera() { AllCameras().push_back(this); }
+
+Camera::~Camera() {
+    auto& all = AllCameras();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
 Camera* Camera::main() {
-    Camera* tagged = nullptr;
+    // In creation order, which for scene objects is scene order.
     Camera* first = nullptr;
-    Engine::ForEachObject([&](GameObject& go) {
-        if (tagged || !go.activeInHierarchy()) return;
-        for (const auto& c : go.components()) {
-            auto* cam = dynamic_cast<Camera*>(c.get());
-            if (!cam || !cam->alive() || !cam->enabled()) continue;
-            if (!first) first = cam;
-            if (go.tag == "MainCamera") {
-                tagged = cam;
-                return;
-            }
-        }
-    });
-    return tagged ? tagged : first;
+    for (Camera* cam : AllCameras()) {
+        const GameObject* go = cam->gameObject();
+        if (!go || !cam->alive() || !cam->enabled() || !go->activeInHierarchy()) continue;
+        if (go->tag == "MainCamera") return cam;
+        if (!first) first = cam;
+    }
+    return first;
 }
 
 float Camera::aspect() const {

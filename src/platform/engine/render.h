@@ -61,6 +61,11 @@ struct Ray {
 
 class Camera : public Behaviour {
 public:
+    // Every camera is listed from construction to destruction, so finding the main camera
+    // (asked once per touch) visits the cameras instead of every object.
+    Camera();
+    ~Camera() override;
+
     float fieldOfView = 60.0f;  ///< vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;

@@ -41,9 +41,9 @@ namespace Screen {
 int width();
 int height();
 float dpi();
-/// -1 means never sleep.
-void SetSleepTimeout(int seconds);
-int sleepTimeout();
+/// Keeps the screen from dimming or sleeping while the game runs.
+void SetNeverSleep(bool on);
+bool neverSleeps();
 }  // namespace Screen
 
 }  // namespace gloop

@@ -37,8 +37,8 @@ namespace Screen {
 int width() { return detail::World().app.screenWidth; }
 int height() { return detail::World().app.screenHeight; }
 float dpi() { return detail::World().app.dpi; }
-void SetSleepTimeout(int seconds) { detail::World().app.sleepTimeout = seconds; }
-int sleepTimeout() { return detail::World().app.sleepTimeout; }
+void SetNeverSleep(bool on) { detail::World().app.neverSleep = on; }
+bool neverSleeps() { return detail::World().app.neverSleep; }
 }  // namespace Screen
 
 namespace Random {

@@ -52,33 +52,6 @@ Press gPress;
 // The canvas whose frame step routes input; any live canvas takes over when it goes.
 Ref<UiCanvas> gRouter;
 
-struct Pointer {
-    bool down = false, held = false, up = false;
-    Vector2 position;
-};
-
-// The primary pointer, or the first touch when a backend reports touches only.
-Pointer ReadPointer() {
-    const InputFrame& f = Input::frame();
-    Pointer p;
-    if (f.pointerDown || f.pointerHeld || f.pointerUp) {
-        p.down = f.pointerDown;
-        p.held = f.pointerHeld;
-        p.up = f.pointerUp;
-        p.position = f.pointerPosition;
-        return p;
-    }
-    if (f.touches.empty()) return p;
-    const Touch* first = &f.touches[0];
-    for (const Touch& t : f.touches)
-        if (t.fingerId < first->fingerId) first = &t;
-    p.position = first->position;
-    p.down = first->phase == TouchPhase::Began;
-    p.up = first->phase == TouchPhase::Ended || first->phase == TouchPhase::Canceled;
-    p.held = !p.up;
-    return p;
-}
-
 float PixelsPerUnit(const GameObject* go) {
     ui_detail::Node n;
     return ui_detail::NodeOf(go, n) && n.pixelsPerUnit > 0 ? n.pixelsPerUnit : 1.0f;
@@ -171,7 +144,7 @@ void OnUp(Vector2 pos) {
 ///   held  -> past the drag threshold a scroll view drags and the press stops being a click
 ///   up    -> a still-pressed button over the pointer clicks
 void ProcessUiInput() {
-    Pointer p = ReadPointer();
+    const Pointer& p = Input::pointer();
     if (p.down) OnDown(p.position);
     else if (p.held) OnHeld(p.position);
     if (p.up) OnUp(p.position);

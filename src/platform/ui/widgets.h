@@ -36,7 +36,7 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    /// Runs first so that clicks reach game components in the same frame step.
+    /// Runs first in engine frame step 4, so that clicks reach game components in the same step.
     int ExecutionOrder() const override { return -10000; }
 };
 

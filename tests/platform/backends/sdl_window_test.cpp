@@ -1,10 +1,11 @@
-// The native window's event translation: SDL events in, the game's touches and keys out
+// The native window's event translation: SDL events in, the game's fingers and keys out
 // (pushed into SDL's queue, as a window system would deliver them).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/backends/sdl/sdl_window.h"
 
@@ -19,7 +20,7 @@ protected:
         if (!window_.Open("test", 90, 160, error)) GTEST_SKIP() << error;
     }
     static void Push(SDL_Event e) { SDL_PushEvent(&e); }
-    static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    static SDL_Event FingerEvent(Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_Event e{};
         e.type = type;
         e.tfinger.fingerId = id;
@@ -39,32 +40,36 @@ protected:
         e.window.event = event;
         return e;
     }
+    // One frame's worth of events: the input into `frame_`, the rest returned.
+    WindowEvents Poll() {
+        WindowEvents events;
+        frame_ = window_.PollEvents(events);
+        return events;
+    }
     SdlWindow window_;
-    TouchTracker touches_;
+    InputFrame frame_;
 };
 
 TEST_F(SdlWindowTest, FingersArriveInPixelsFromTheBottomLeft) {
-    const float w = static_cast<float>(window_.drawableWidth()), h = static_cast<float>(window_.drawableHeight());
-    Push(Finger(SDL_FINGERDOWN, 1234567890123LL, 0.5f, 0.25f));
-    Push(Finger(SDL_FINGERDOWN, 42, 0.1f, 0.9f));
-    window_.Poll(touches_);
-    InputFrame f = touches_.NextFrame();
-    ASSERT_EQ(f.touches.size(), 2u);
-    EXPECT_EQ(f.touches[0].fingerId, 0);
-    EXPECT_FLOAT_EQ(f.touches[0].position.x, 0.5f * w);
-    EXPECT_FLOAT_EQ(f.touches[0].position.y, 0.75f * h);
-    EXPECT_EQ(f.touches[1].fingerId, 1);
-    EXPECT_TRUE(f.pointerDown);
+    const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
+    Push(FingerEvent(SDL_FINGERDOWN, 1234567890123LL, 0.5f, 0.25f));
+    Push(FingerEvent(SDL_FINGERDOWN, 42, 0.1f, 0.9f));
+    Poll();
+    InputFrame f = frame_;
+    ASSERT_EQ(f.fingers.size(), 2u);
+    EXPECT_EQ(f.fingers[0].id, 0);
+    EXPECT_FLOAT_EQ(f.fingers[0].position.x, 0.5f * w);
+    EXPECT_FLOAT_EQ(f.fingers[0].position.y, 0.75f * h);
+    EXPECT_EQ(f.fingers[1].id, 1);
 
-    Push(Finger(SDL_FINGERMOTION, 42, 0.2f, 0.9f));
-    Push(Finger(SDL_FINGERUP, 1234567890123LL, 0.5f, 0.25f));
-    window_.Poll(touches_);
-    f = touches_.NextFrame();
-    ASSERT_EQ(f.touches.size(), 2u);
-    EXPECT_EQ(f.touches[0].phase, TouchPhase::Ended);
-    EXPECT_EQ(f.touches[1].phase, TouchPhase::Moved);
-    EXPECT_NEAR(f.touches[1].deltaPosition.x, 0.1f * w, 1e-3f);
-    EXPECT_TRUE(f.pointerUp);
+    Push(FingerEvent(SDL_FINGERMOTION, 42, 0.2f, 0.9f));
+    Push(FingerEvent(SDL_FINGERUP, 1234567890123LL, 0.5f, 0.25f));
+    Poll();
+    f = frame_;
+    ASSERT_EQ(f.fingers.size(), 2u);
+    EXPECT_EQ(f.fingers[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(f.fingers[1].phase, TouchPhase::Moved);
+    EXPECT_NEAR(f.fingers[1].delta().x, 0.1f * w, 1e-3f);
 }
 
 TEST_F(SdlWindowTest, KeysWindowStateAndQuit) {
@@ -72,31 +77,35 @@ TEST_F(SdlWindowTest, KeysWindowStateAndQuit) {
     Push(Key(SDL_KEYDOWN, SDLK_TAB));
     Push(Key(SDL_KEYUP, SDLK_TAB));
     Push(Key(SDL_KEYDOWN, SDLK_F12));
-    WindowEvents events = window_.Poll(touches_);
-    InputFrame f = touches_.NextFrame();
+    WindowEvents events = Poll();
+    InputFrame f = frame_;
     EXPECT_EQ(f.keysDown, (std::vector<KeyCode>{KeyCode::Escape, KeyCode::Tab}));
     EXPECT_EQ(f.keysHeld, std::vector<KeyCode>{KeyCode::Escape});
     EXPECT_TRUE(events.screenshot);
     EXPECT_FALSE(events.quit);
 
-    // Hiding the window lifts every finger and reports it hidden until it is shown again.
-    Push(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
-    window_.Poll(touches_);
-    touches_.NextFrame();
+    // Hiding the window lifts every finger and tells the host at once; showing it again too.
+    std::vector<bool> told;
+    window_.onVisibility = [&told](bool hidden) { told.push_back(hidden); };
+    Push(FingerEvent(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
+    Poll();
     Push(Window(SDL_WINDOWEVENT_MINIMIZED));
-    window_.Poll(touches_);
+    Push(Window(SDL_WINDOWEVENT_HIDDEN));
+    Poll();
     EXPECT_TRUE(window_.hidden());
-    f = touches_.NextFrame();
-    ASSERT_EQ(f.touches.size(), 1u);
-    EXPECT_EQ(f.touches[0].phase, TouchPhase::Canceled);
+    EXPECT_EQ(told, std::vector<bool>{true});
+    f = frame_;
+    ASSERT_EQ(f.fingers.size(), 1u);
+    EXPECT_EQ(f.fingers[0].phase, TouchPhase::Canceled);
     Push(Window(SDL_WINDOWEVENT_RESTORED));
-    window_.Poll(touches_);
+    Poll();
     EXPECT_FALSE(window_.hidden());
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     Push(quit);
-    EXPECT_TRUE(window_.Poll(touches_).quit);
+    EXPECT_TRUE(Poll().quit);
 }
 
 }  // namespace

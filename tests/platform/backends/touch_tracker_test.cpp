@@ -26,14 +26,10 @@ const char* PhaseName(TouchPhase p) {
     return "?";
 }
 
-// "id:phase" per touch, then the pointer as d/h/u flags, e.g. "0B 1S |dh".
+// "id:phase" per finger, e.g. "0B 1S".
 std::string Describe(const InputFrame& f) {
     std::string s;
-    for (const Touch& t : f.touches) s += std::to_string(t.fingerId) + PhaseName(t.phase) + " ";
-    s += "|";
-    if (f.pointerDown) s += "d";
-    if (f.pointerHeld) s += "h";
-    if (f.pointerUp) s += "u";
+    for (const Finger& t : f.fingers) s += (s.empty() ? "" : " ") + std::to_string(t.id) + PhaseName(t.phase);
     return s;
 }
 
@@ -47,44 +43,43 @@ TEST(TouchTracker, PhasesFollowTheTable) {
     const Vector2 a{10, 20}, b{30, 40};
     const std::vector<Row> rows = {
         {"press, hold, move, lift",
-         {{[&](TouchTracker& t) { t.FingerDown(77, a); }, "0B |dh"},
-          {[](TouchTracker&) {}, "0S |h"},
-          {[&](TouchTracker& t) { t.FingerMove(77, b); }, "0M |h"},
-          {[&](TouchTracker& t) { t.FingerUp(77, b); }, "0E |u"},
-          {[](TouchTracker&) {}, "|"}}},
+         {{[&](TouchTracker& t) { t.FingerDown(77, a); }, "0B"},
+          {[](TouchTracker&) {}, "0S"},
+          {[&](TouchTracker& t) { t.FingerMove(77, b); }, "0M"},
+          {[&](TouchTracker& t) { t.FingerUp(77, b); }, "0E"},
+          {[](TouchTracker&) {}, ""}}},
         {"a tap within one frame is seen as Began then Ended",
          {{[&](TouchTracker& t) {
                t.FingerDown(5, a);
                t.FingerUp(5, a);
            },
-           "0B |dh"},
-          {[](TouchTracker&) {}, "0E |u"},
-          {[](TouchTracker&) {}, "|"}}},
+           "0B"},
+          {[](TouchTracker&) {}, "0E"},
+          {[](TouchTracker&) {}, ""}}},
         {"second finger gets id 1; a new finger takes the freed id 0",
          {{[&](TouchTracker& t) {
                t.FingerDown(900, a);
                t.FingerDown(901, b);
            },
-           "0B 1B |dh"},
-          {[&](TouchTracker& t) { t.FingerUp(900, a); }, "0E 1S |u"},
-          {[&](TouchTracker& t) { t.FingerDown(902, a); }, "0B 1S |dh"}}},
+           "0B 1B"},
+          {[&](TouchTracker& t) { t.FingerUp(900, a); }, "0E 1S"},
+          {[&](TouchTracker& t) { t.FingerDown(902, a); }, "0B 1S"}}},
         {"focus lost cancels every finger",
          {{[&](TouchTracker& t) {
                t.FingerDown(1, a);
                t.FingerDown(2, b);
            },
-           "0B 1B |dh"},
-          {[](TouchTracker& t) { t.CancelAll(); }, "0C 1C |u"},
-          {[](TouchTracker&) {}, "|"}}},
+           "0B 1B"},
+          {[](TouchTracker& t) { t.CancelAll(); }, "0C 1C"},
+          {[](TouchTracker&) {}, ""}}},
         {"events for unknown fingers are ignored",
          {{[&](TouchTracker& t) {
                t.FingerMove(3, a);
                t.FingerUp(4, a);
            },
-           "|"}}},
+           ""}}},
         {"a repeated down without an up moves the finger",
-         {{[&](TouchTracker& t) { t.FingerDown(8, a); }, "0B |dh"},
-          {[&](TouchTracker& t) { t.FingerDown(8, b); }, "0M |h"}}},
+         {{[&](TouchTracker& t) { t.FingerDown(8, a); }, "0B"}, {[&](TouchTracker& t) { t.FingerDown(8, b); }, "0M"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -97,19 +92,19 @@ TEST(TouchTracker, PhasesFollowTheTable) {
     }
 }
 
-TEST(TouchTracker, DeltaIsTheMoveSinceLastFrameAndPointerFollowsFingerZero) {
+TEST(TouchTracker, LastPositionIsWhereTheFingerWasLastFrame) {
     TouchTracker t;
     t.FingerDown(1, {10, 10});
-    t.FingerMove(1, {12, 10});  // moves before its first frame: still Began, no delta
+    t.FingerMove(1, {12, 10});  // moves before its first frame: still Began, no movement
     InputFrame f = t.NextFrame();
-    ASSERT_EQ(f.touches.size(), 1u);
-    EXPECT_EQ(f.touches[0].deltaPosition, Vector2(0, 0));
-    EXPECT_EQ(f.pointerPosition, Vector2(12, 10));
+    ASSERT_EQ(f.fingers.size(), 1u);
+    EXPECT_EQ(f.fingers[0].position, Vector2(12, 10));
+    EXPECT_EQ(f.fingers[0].delta(), Vector2(0, 0));
     t.FingerMove(1, {15, 14});
     t.FingerMove(1, {20, 30});
     f = t.NextFrame();
-    EXPECT_EQ(f.touches[0].deltaPosition, Vector2(8, 20));
-    EXPECT_EQ(f.pointerPosition, Vector2(20, 30));
+    EXPECT_EQ(f.fingers[0].lastPosition, Vector2(12, 10));
+    EXPECT_EQ(f.fingers[0].delta(), Vector2(8, 20));
 }
 
 TEST(TouchTracker, KeysAreDownOnceAndHeldUntilReleased) {

@@ -13,7 +13,7 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 void PutTag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
 
-struct WavSpec {
+struct WavLayout {
     uint16_t format = 1;
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -25,7 +25,7 @@ struct WavSpec {
     bool withData = true;
 };
 
-std::vector<uint8_t> MakeWav(const WavSpec& s, const std::vector<uint8_t>& payload) {
+std::vector<uint8_t> MakeWav(const WavLayout& s, const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> b;
     PutTag(b, "RIFF");
     Put32(b, 0);  // patched below
@@ -74,13 +74,13 @@ TEST(AudioClip, ReadsPcmSamples) {
     EXPECT_FLOAT_EQ(clip->length(), 2.0f / 8000);
 
     // 8-bit is unsigned around 128; an odd chunk before the data is padded.
-    WavSpec eight{1, 1, 11025, 8};
+    WavLayout eight{1, 1, 11025, 8};
     eight.oddChunkBeforeData = true;
     auto c8 = AudioClip::FromWav(MakeWav(eight, {0, 128, 255}), "bit8");
     ASSERT_TRUE(c8);
     EXPECT_EQ(c8->samples, (std::vector<int16_t>{-32768, 0, 32512}));
 
-    WavSpec ext{1, 1, 44100, 16};
+    WavLayout ext{1, 1, 44100, 16};
     ext.extensible = true;
     auto ce = AudioClip::FromWav(MakeWav(ext, {0x10, 0x00}), "ext");
     ASSERT_TRUE(ce);
@@ -99,13 +99,13 @@ TEST(AudioClip, RefusesWhatIsNotAPcmWav) {
     const std::vector<uint8_t> samples = {0, 0, 0, 0};
     std::vector<uint8_t> lyingFmt = MakeWav({}, samples);
     lyingFmt[16] = 0xff;  // fmt chunk claims to be far larger than the file
-    WavSpec noFormat;
+    WavLayout noFormat;
     noFormat.withFormat = false;
-    WavSpec noData;
+    WavLayout noData;
     noData.withData = false;
-    WavSpec badAlign;
+    WavLayout badAlign;
     badAlign.blockAlignDelta = 1;
-    WavSpec extFloat{3, 1, 44100, 32};
+    WavLayout extFloat{3, 1, 44100, 32};
     extFloat.extensible = true;
     struct Row {
         const char* name;

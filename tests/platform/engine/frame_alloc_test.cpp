@@ -42,9 +42,8 @@ TEST_F(FrameAllocTest, SteadyFramesWithTouchesRoutinesAndRayCastsAllocateNothing
         StartRoutine(b, [] { return Wait::Seconds(0.1f); });
     }
     InputFrame input;
-    input.touches.push_back({0, {100, 100}, {}, TouchPhase::Moved});
-    input.touches.push_back({1, {300, 500}, {}, TouchPhase::Moved});
-    input.pointerHeld = true;
+    input.fingers.push_back({0, TouchPhase::Moved, {100, 100}, {100, 100}, false});
+    input.fingers.push_back({1, TouchPhase::Moved, {300, 500}, {300, 500}, false});
     for (int i = 0; i < 5; ++i) Engine::Frame(input);  // warm-up: lists reach their sizes
     test::AllocationScope scope;
     for (int i = 0; i < 60; ++i) Engine::Frame(input);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/engine_fixture.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/physics.h"
 
 namespace gloop {
@@ -192,4 +193,28 @@ TEST_F(PhysicsTest, MeshColliderHitsFrontFacesInWorldSpace) {
 }
 
 }  // namespace
+TEST_F(PhysicsTest, DestroyedCollidersAreNoLongerHitAndLeaveNothingBehind) {
+    const Ray ray{{0, 0, 0}, {0, 0, 1}};
+    GameObject* far = Place("Far", {0, 0, 10}, {}, {1, 1, 1});
+    far->AddComponent<BoxCollider>();
+    GameObject* nearer = Place("Nearer", {0, 0, 6}, {}, {1, 1, 1});
+    nearer->AddComponent<BoxCollider>();
+    GameObject* nearest = Place("Nearest", {0, 0, 3}, {}, {1, 1, 1});
+    nearest->AddComponent<CapsuleCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.transform(), nearest->transform());
+    // Marked for the frame's end: already out of the casts.
+    Destroy(nearest);
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.transform(), nearer->transform());
+    Engine::Frames(1);
+    // Freed at once, a component alone and then a whole object.
+    DestroyImmediate(nearer->GetComponent<BoxCollider>());
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.transform(), far->transform());
+    DestroyImmediate(far);
+    EXPECT_FALSE(Physics::Raycast(ray, hit));
+}
+
 }  // namespace gloop

@@ -86,7 +86,7 @@ TEST_F(SceneTest, FieldsAndReferencesResolveBeforeAwake) {
 TEST_F(SceneTest, SceneSwitchHappensAtFrameEndAndKeepsPersistentObjects) {
     ASSERT_TRUE(SceneManager::LoadSceneNow("One"));
     GameObject* keeper = GameObject::Create("Bridge");
-    DontDestroyOnLoad(keeper);
+    KeepAcrossSceneLoads(keeper);
     Ref<GameObject> hub = GameObject::Find("/Hub");
     SceneManager::LoadScene("Two");
     EXPECT_TRUE(hub) << "the switch waits for the frame's end";

@@ -133,8 +133,8 @@ TEST_P(UiScreenshot, LabelsGridAndProgressBarAreDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiScreenshot, testing::Values(std::make_pair(720, 1280), std::make_pair(1080, 1920)),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         [](const auto& row) {
+                             return std::to_string(row.param.first) + "x" + std::to_string(row.param.second);
                          });
 
 }  // namespace

@@ -45,10 +45,10 @@ protected:
 
     static InputFrame Pointer(bool down, bool held, bool up, Vector2 at) {
         InputFrame f;
-        f.pointerDown = down;
-        f.pointerHeld = held;
-        f.pointerUp = up;
-        f.pointerPosition = at;
+        f.pointer.down = down;
+        f.pointer.held = held;
+        f.pointer.up = up;
+        f.pointer.position = at;
         return f;
     }
     /// Press and release at a screen point over two frames, as the runner's tap step does.

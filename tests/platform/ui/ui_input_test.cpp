@@ -159,11 +159,11 @@ TEST_F(UiInput, FingersRecordWhetherTheyStartedOverUi) {
     for (const auto& c : cases) {
         SCOPED_TRACE(id);
         InputFrame f;
-        f.touches.push_back({id, c.at, {}, TouchPhase::Began});
+        f.fingers.push_back({id, TouchPhase::Began, c.at, c.at, false});
         Engine::Frame(f);
-        auto& fingers = Fingers::GetFingers();
+        const auto& fingers = Input::fingers();
         ASSERT_FALSE(fingers.empty());
-        EXPECT_EQ(fingers.back().startedOverGui, c.over);
+        EXPECT_EQ(fingers.back().startedOverUi, c.over);
         Engine::Frame(InputFrame{});
         Engine::Frames(2);
         ++id;

@@ -16,10 +16,10 @@ void TouchTracker::FingerDown(int64_t osId, Vector2 position) {
         return;
     }
     int id = 0;
-    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const Tracked& f) { return f.fingerId == id; })) ++id;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const Tracked& f) { return f.id == id; })) ++id;
     Tracked t;
     t.osId = osId;
-    t.fingerId = id;
+    t.id = id;
     t.position = t.lastFramePosition = position;
     fingers_.push_back(t);
 }
@@ -56,40 +56,33 @@ int TouchTracker::fingersDown() const {
 
 InputFrame TouchTracker::NextFrame() {
     InputFrame frame;
-    std::sort(fingers_.begin(), fingers_.end(),
-              [](const Tracked& a, const Tracked& b) { return a.fingerId < b.fingerId; });
+    std::sort(fingers_.begin(), fingers_.end(), [](const Tracked& a, const Tracked& b) { return a.id < b.id; });
     // Fingers still down are compacted in place: the list keeps its capacity from frame to frame.
     size_t kept = 0;
-    frame.touches.reserve(fingers_.size());
+    frame.fingers.reserve(fingers_.size());
     for (Tracked& f : fingers_) {
-        Touch t;
-        t.fingerId = f.fingerId;
-        t.position = f.position;
-        t.deltaPosition = f.position - f.lastFramePosition;
+        Finger out;
+        out.id = f.id;
+        out.position = f.position;
+        out.lastPosition = f.lastFramePosition;
         bool gone = false;
         if (!f.reported) {
             // A finger that went down is reported as Began first, even if it has already
             // lifted: a quick tap must not vanish between two frames.
-            t.phase = TouchPhase::Began;
-            t.deltaPosition = Vector2{};
+            out.phase = TouchPhase::Began;
+            out.lastPosition = f.position;
             f.reported = true;
         } else if (f.canceled) {
-            t.phase = TouchPhase::Canceled;
+            out.phase = TouchPhase::Canceled;
             gone = true;
         } else if (f.released) {
-            t.phase = TouchPhase::Ended;
+            out.phase = TouchPhase::Ended;
             gone = true;
         } else {
-            t.phase = t.deltaPosition == Vector2{} ? TouchPhase::Stationary : TouchPhase::Moved;
+            out.phase = out.delta() == Vector2{} ? TouchPhase::Stationary : TouchPhase::Moved;
         }
         f.lastFramePosition = f.position;
-        if (f.fingerId == 0) {
-            frame.pointerPosition = f.position;
-            frame.pointerDown = t.phase == TouchPhase::Began;
-            frame.pointerUp = gone;
-            frame.pointerHeld = !gone;
-        }
-        frame.touches.push_back(t);
+        frame.fingers.push_back(out);
         if (!gone) fingers_[kept++] = f;
     }
     fingers_.resize(kept);

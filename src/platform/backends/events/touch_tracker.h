@@ -23,8 +23,8 @@ namespace gloop {
 /// | down and up (a quick tap)       | Began               | Ended             |
 /// | cancel (window lost focus)      | Canceled            | gone              |
 ///
-/// The primary pointer ("mouse 0") follows finger 0: down on its Began, held while it is
-/// down, up on its Ended or Canceled.
+/// Its output is the frame's finger records (id, phase, position, last position); the engine
+/// adds whether each started over a widget and which one drives the primary pointer.
 class TouchTracker {
 public:
     /// Positions in pixels, origin lower-left.
@@ -35,14 +35,14 @@ public:
     void CancelAll();
     void KeyDown(KeyCode key);
     void KeyUp(KeyCode key);
-    /// This frame's input; advances the phases for the next one.
+    /// This frame's input (fingers sorted by id, keys); advances the phases for the next one.
     InputFrame NextFrame();
     int fingersDown() const;
 
 private:
     struct Tracked {
         int64_t osId = 0;
-        int fingerId = 0;
+        int id = 0;
         Vector2 position;
         Vector2 lastFramePosition;
         bool released = false;  // went up since the last frame

@@ -61,8 +61,9 @@ void CollectDrawItems(Vector3 cameraPosition, Vector3 cameraForward, std::vector
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(r)) {
                 mesh = sk->sharedMesh;
                 deforming = true;
-                auto* c = go.GetComponent<Cloth>();
-                if (c && c->enabled() && mesh && c->vertices.size() == mesh->vertices.size()) cloth = c;
+                auto* simulated = go.GetComponent<Cloth>();
+                if (simulated && simulated->enabled() && mesh && simulated->vertices.size() == mesh->vertices.size())
+                    cloth = simulated;
             } else if (auto* mf = go.GetComponent<MeshFilter>()) {
                 mesh = mf->sharedMesh;
             }

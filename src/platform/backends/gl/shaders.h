@@ -228,7 +228,7 @@ void main() {
     // A sharp lobe for the wet glint plus a broad, faint one so the sheen spreads over
     // the curve instead of sitting on a single spot.
     float lobes = pow(ndh, power) * (power + 8.0) / 25.0 + 0.35 * gloss * pow(ndh, 24.0);
-    vec3 spec = f * uLightColor * (lobes * ndl);
+    vec3 specular = f * uLightColor * (lobes * ndl);
     vec3 r = reflect(-v, n);
     vec3 sky = mix(uAmbient * 0.5, uAmbient + vec3(0.35), clamp(r.y * 0.5 + 0.5, 0.0, 1.0));
     vec3 env = sky * f * gloss;
@@ -240,9 +240,9 @@ void main() {
     if (uPremultiply > 0.5) {
         // Glass-like: the body fades, the reflections on it do not.
         diffuse *= alpha;
-        alpha = alpha + (1.0 - alpha) * clamp(max(spec.r, max(spec.g, spec.b)) + fresnel * gloss, 0.0, 1.0);
+        alpha = alpha + (1.0 - alpha) * clamp(max(specular.r, max(specular.g, specular.b)) + fresnel * gloss, 0.0, 1.0);
     }
-    gl_FragColor = vec4(diffuse + spec + env + rim + emission, alpha);
+    gl_FragColor = vec4(diffuse + specular + env + rim + emission, alpha);
 }
 )";
 

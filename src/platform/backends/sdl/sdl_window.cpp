@@ -102,9 +102,9 @@ void SdlWindow::Close() {
     window_ = nullptr;
 }
 
-WindowEvents SdlWindow::Poll(TouchTracker& touches) {
-    WindowEvents out;
+InputFrame SdlWindow::PollEvents(WindowEvents& out) {
     SDL_Event e;
+    const bool wasHidden = hidden_;
     auto pixels = [this](float nx, float ny) {
         // SDL gives normalised positions from the top-left; the game counts from the bottom.
         return Vector2{nx * drawableWidth_, (1.0f - ny) * drawableHeight_};
@@ -119,23 +119,23 @@ WindowEvents SdlWindow::Poll(TouchTracker& touches) {
                 out.quit = true;
                 break;
             case SDL_FINGERDOWN:
-                touches.FingerDown(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y));
+                touches_.FingerDown(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_FINGERMOTION:
-                touches.FingerMove(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y));
+                touches_.FingerMove(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_FINGERUP:
-                touches.FingerUp(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y));
+                touches_.FingerUp(finger(e.tfinger), pixels(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_KEYDOWN: {
                 KeyCode k;
                 if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) out.screenshot = true;
-                if (KeyOf(e.key.keysym.sym, k)) touches.KeyDown(k);
+                if (KeyOf(e.key.keysym.sym, k)) touches_.KeyDown(k);
                 break;
             }
             case SDL_KEYUP: {
                 KeyCode k;
-                if (KeyOf(e.key.keysym.sym, k)) touches.KeyUp(k);
+                if (KeyOf(e.key.keysym.sym, k)) touches_.KeyUp(k);
                 break;
             }
             case SDL_WINDOWEVENT:
@@ -143,7 +143,7 @@ WindowEvents SdlWindow::Poll(TouchTracker& touches) {
                     case SDL_WINDOWEVENT_HIDDEN:
                     case SDL_WINDOWEVENT_MINIMIZED:
                         hidden_ = true;
-                        touches.CancelAll();
+                        touches_.CancelAll();
                         break;
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
@@ -151,7 +151,7 @@ WindowEvents SdlWindow::Poll(TouchTracker& touches) {
                         hidden_ = false;
                         break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                        touches.CancelAll();
+                        touches_.CancelAll();
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
@@ -164,10 +164,15 @@ WindowEvents SdlWindow::Poll(TouchTracker& touches) {
                 break;
         }
     }
-    return out;
+    if (hidden_ != wasHidden && onVisibility) onVisibility(hidden_);
+    return touches_.NextFrame();
 }
 
-void SdlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void SdlWindow::Present() { SDL_GL_SwapWindow(window_); }
+
+std::unique_ptr<StoreBackend> SdlWindow::OpenStore() { return MakeFileStoreBackend(UserDataFolder() + "/store.json"); }
+std::string SdlWindow::dataFolder() const { return UserDataFolder(); }
+std::string SdlWindow::picturesFolder() const { return UserPicturesFolder(); }
 
 std::string UserDataFolder() {
     std::string base;

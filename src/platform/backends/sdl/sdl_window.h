@@ -3,21 +3,16 @@
 
 #include <string>
 
-#include "platform/backends/events/touch_tracker.h"
+#include "platform/backends/events/platform_window.h"
 
 struct SDL_Window;
 
 namespace gloop::sdl {
 
-struct WindowEvents {
-    bool quit = false;
-    bool screenshot = false;  ///< the capture key (F12) was pressed
-};
-
-class SdlWindow {
+class SdlWindow : public PlatformWindow {
 public:
     SdlWindow() = default;
-    ~SdlWindow();
+    ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -25,15 +20,22 @@ public:
     /// with `error` set when there is no display or no GL ES 2 context.
     bool Open(const std::string& title, int width, int height, std::string& error);
     void Close();
-    /// Drains the event queue into `touches`; mouse and touch screens both become fingers.
-    WindowEvents Poll(TouchTracker& touches);
-    void Swap();
-    int drawableWidth() const { return drawableWidth_; }
-    int drawableHeight() const { return drawableHeight_; }
-    /// Minimised or hidden: the game clock pauses and frames slow down.
+    /// Drains the event queue; mouse and touch screens both become fingers, F12 asks for a
+    /// screenshot, hiding or minimising the window calls onVisibility.
+    InputFrame PollEvents(WindowEvents& events) override;
+    void Present() override;
+    int width() const override { return drawableWidth_; }
+    int height() const override { return drawableHeight_; }
+    /// store.json in the user's data folder.
+    std::unique_ptr<StoreBackend> OpenStore() override;
+    std::string dataFolder() const override;
+    std::string picturesFolder() const override;
+    bool audioStartsAtOnce() const override { return true; }
+    /// Minimised or hidden.
     bool hidden() const { return hidden_; }
 
 private:
+    TouchTracker touches_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     int drawableWidth_ = 0, drawableHeight_ = 0;

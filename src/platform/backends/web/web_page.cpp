@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backends/web/web_host.h"
+
 // clang-format off
 EM_JS(char*, gloop_storage_get, (const char* key), {
     var v = null;
@@ -140,18 +142,28 @@ bool WebPage::Open(std::string& error) {
     return true;
 }
 
-bool WebPage::Resize() {
+InputFrame WebPage::PollEvents(WindowEvents&) {
+    Resize();
+    return touches_.NextFrame();
+}
+
+void WebPage::Resize() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     // Past two device pixels per CSS pixel the slime looks no better and costs fill rate.
     dpr_ = std::min(2.0, std::max(1.0, emscripten_get_device_pixel_ratio()));
     int w = std::max(1, static_cast<int>(cssW * dpr_ + 0.5));
     int h = std::max(1, static_cast<int>(cssH * dpr_ + 0.5));
-    if (w == width_ && h == height_) return false;
+    if (w == width_ && h == height_) return;
     emscripten_set_canvas_element_size("#canvas", w, h);
     width_ = w;
     height_ = h;
-    return true;
+}
+
+void WebPage::Gesture() {
+    if (onGesture) onGesture();
+    // Emscripten's OpenAL contexts start suspended like every page's audio; resume them here.
+    gloop_resume_audio();
 }
 
 void WebPage::Touch(int type, int64_t id, double cssX, double cssY) {
@@ -167,7 +179,7 @@ void WebPage::Touch(int type, int64_t id, double cssX, double cssY) {
             touches_.FingerUp(id, p);
             break;
     }
-    if ((type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHEND) && onGesture) onGesture();
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART || type == EMSCRIPTEN_EVENT_TOUCHEND) Gesture();
 }
 
 void WebPage::Mouse(int type, int button, double cssX, double cssY) {
@@ -176,7 +188,7 @@ void WebPage::Mouse(int type, int button, double cssX, double cssY) {
     else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) touches_.FingerMove(kMouseFinger, p);
     else if (type == EMSCRIPTEN_EVENT_MOUSEUP && button == 0) {
         touches_.FingerUp(kMouseFinger, p);
-        if (onGesture) onGesture();
+        Gesture();
     }
 }
 
@@ -186,13 +198,15 @@ void WebPage::Key(bool down, KeyCode key) {
 }
 
 void WebPage::Visibility(bool hidden) {
-    hidden_ = hidden;
     if (hidden) touches_.CancelAll();
     if (onVisibility) onVisibility(hidden);
 }
 
-std::unique_ptr<StoreBackend> MakeLocalStorageBackend() { return std::make_unique<LocalStorageBackend>(); }
+std::unique_ptr<StoreBackend> WebPage::OpenStore() { return std::make_unique<LocalStorageBackend>(); }
 
-void ResumeAudio() { gloop_resume_audio(); }
+void WebPage::InstallDeviceServices() {
+    Device::SetHost(MakePageHost());
+    Device::SetVibrator(MakePageVibrator());
+}
 
 }  // namespace gloop::web

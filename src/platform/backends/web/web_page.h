@@ -6,28 +6,29 @@
 #include <memory>
 #include <string>
 
-#include "platform/backends/events/touch_tracker.h"
-#include "platform/engine/store.h"
+#include "platform/backends/events/platform_window.h"
 
 namespace gloop::web {
 
-class WebPage {
+class WebPage : public PlatformWindow {
 public:
     /// Makes the WebGL context on "#canvas" current and starts listening to the page.
     /// False with `error` set when the browser cannot draw WebGL.
     bool Open(std::string& error);
-    /// Follows the canvas's CSS size at up to two device pixels per CSS pixel; true when
-    /// the drawing size changed.
-    bool Resize();
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool hidden() const { return hidden_; }
-    TouchTracker& touches() { return touches_; }
-
-    /// Called inside a user gesture (touch or click): browsers only let audio start there.
-    std::function<void()> onGesture;
-    /// Called when the page is hidden or shown (phones may kill hidden pages).
-    std::function<void(bool hidden)> onVisibility;
+    /// Hands over the events since the last frame and follows the canvas's CSS size (at up
+    /// to two device pixels per CSS pixel).
+    InputFrame PollEvents(WindowEvents& events) override;
+    /// Nothing to do: the browser shows the canvas after each animation frame.
+    void Present() override {}
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    /// The store's text under one localStorage key; a damaged text moves to a dated key.
+    std::unique_ptr<StoreBackend> OpenStore() override;
+    std::string dataFolder() const override { return "/home/web_user"; }
+    std::string picturesFolder() const override { return {}; }
+    bool audioStartsAtOnce() const override { return false; }
+    /// The page's host object answers the host bridge; the page's vibration drives the pulses.
+    void InstallDeviceServices() override;
 
     // Event plumbing for the C callbacks; not for callers.
     void Touch(int type, int64_t id, double cssX, double cssY);
@@ -36,16 +37,12 @@ public:
     void Visibility(bool hidden);
 
 private:
+    void Resize();
+    void Gesture();
+
     TouchTracker touches_;
     int width_ = 0, height_ = 0;
     double dpr_ = 1;
-    bool hidden_ = false;
 };
-
-/// The store's text under one localStorage key; a damaged text moves to a dated key.
-std::unique_ptr<StoreBackend> MakeLocalStorageBackend();
-
-/// Browsers keep audio suspended until a gesture; resumes emscripten's OpenAL contexts.
-void ResumeAudio();
 
 }  // namespace gloop::web

@@ -28,7 +28,7 @@ struct AppSettings {
     int screenWidth = 720;
     int screenHeight = 1280;
     float dpi = 320;
-    int sleepTimeout = -2;
+    bool neverSleep = false;  // the screen stays on while the game runs
     bool quitRequested = false;
     std::string persistentDataPath = ".";
 };

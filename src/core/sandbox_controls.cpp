@@ -1,4 +1,4 @@
-#include "app/sandbox.h"
+#include "core/sandbox_controls.h"
 
 #include "deform/slime_settings.h"
 #include "platform/engine/input.h"
@@ -74,7 +74,5 @@ bool SandboxControls::OnMessage(const std::string& name, const MessageArg&) {
     else return false;
     return true;
 }
-
-void RegisterSandboxComponents() { RegisterComponent<SandboxControls>("SandboxControls"); }
 
 }  // namespace gloop

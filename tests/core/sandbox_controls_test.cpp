@@ -2,15 +2,19 @@
 // both ends), Tab swaps the slime for the lattice sheet and back.
 #include <gtest/gtest.h>
 
-#include "app/runner.h"
-#include "app/sandbox.h"
 #include "common/engine_fixture.h"
+#include "core/register.h"
+#include "core/sandbox_controls.h"
+#include "deform/register.h"
 #include "deform/slime_settings.h"
 #include "lattice/game_manager.h"
+#include "lattice/register.h"
 #include "platform/engine/log.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"
+#include "platform/ui/register.h"
 #include "platform/ui/widgets.h"
+#include "util/register.h"
 
 namespace gloop {
 namespace {
@@ -19,7 +23,13 @@ class SandboxTest : public test::EngineTest {
 protected:
     void SetUp() override {
         test::EngineTest::SetUp();
-        RegisterAllComponents();
+        // The scene's own components: engine objects, widgets, the slime, the sheet, the controls.
+        RegisterPlatformComponents();
+        RegisterUiComponents();
+        RegisterUtilComponents();
+        RegisterDeformComponents();
+        RegisterLatticeComponents();
+        RegisterCoreComponents();
         ASSERT_TRUE(SceneManager::LoadSceneNow("Sandbox"));
         Engine::Frames(3);
         ASSERT_NE(SandboxControls::Instance, nullptr);

@@ -34,6 +34,4 @@ private:
     void ShowPresetNumber();
 };
 
-void RegisterSandboxComponents();
-
 }  // namespace gloop
