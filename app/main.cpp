@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "gloop: %s\nusage: gloop [--headless] --scene NAME [--script FILE] [--dump FILE] "
-                     "[--frames N] [--seed N] [--store FILE] [--screen WxH] [--screenshot FILE]\n",
+                     "[--frames N] [--seed N] [--store FILE] [--screen WxH] [--dpi N] [--screenshot FILE]\n",
                      error.c_str());
         return 2;
     }

@@ -149,6 +149,13 @@ std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& er
                 return std::nullopt;
             }
             o.seed = static_cast<uint32_t>(seed);
+        } else if (a == "--dpi") {
+            int dpi = 0;
+            if (!value(v) || !ParseInt(v.c_str(), dpi) || dpi < 20 || dpi > 2000) {
+                error = "--dpi needs pixels per inch (20 to 2000)";
+                return std::nullopt;
+            }
+            o.dpi = static_cast<float>(dpi);
         } else if (a == "--screen") {
             if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 ||
                 o.screenWidth <= 0 || o.screenHeight <= 0 || o.screenWidth > 16384 || o.screenHeight > 16384) {
@@ -490,6 +497,7 @@ int RunHeadless(const RunOptions& options) {
     config.seed = options.seed;
     if (!options.store.empty()) config.store = MakeFileStoreBackend(options.store);
     Engine::Init(std::move(config));
+    Engine::SetScreenDpi(options.dpi);
     RegisterAllComponents();
     if (!SceneManager::LoadSceneNow(options.scene)) {
         std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", options.scene.c_str(),

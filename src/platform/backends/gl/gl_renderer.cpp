@@ -112,7 +112,7 @@ struct LitProgram {
         emissionMap, useBump, bumpScale, useMetallicMap, metallic, glossiness, glossMapScale, useDetail, emission,
         useEmissionMap, useVertexColor, lightDir, lightColor, ambient, cameraPos, lit, alphaTest, cutoff, premultiply,
         envMap, envBlur, jelly, useEnv, clarity, density, glitter, pearl, envIntensity, thicknessScale, shadowPass,
-        shadowPlace, shadowColor;
+        shadowPlace, shadowColor, transmission;
     void Locate() {
         auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
         model = u("uModel");
@@ -157,6 +157,7 @@ struct LitProgram {
         shadowPass = u("uShadowPass");
         shadowPlace = u("uShadowPlace");
         shadowColor = u("uShadowColor");
+        transmission = u("uTransmission");
     }
 };
 
@@ -512,6 +513,7 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
         glUniform1i(p.envMap, 5);
         glUniform1i(p.envBlur, 6);
         glUniform1f(p.shadowPass, 0.0f);
+        glUniform1f(p.transmission, 0.0f);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);  // soft meshes are seen from both sides when they fold
@@ -554,7 +556,13 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             glUniform3f(p.shadowPlace, away.x * reach, away.y * reach, spread);
             const Color shade =
                 m.HasProperty("_ShadowColor") ? m.GetColor("_ShadowColor") : Color{0.25f, 0.2f, 0.35f, 1};
-            glUniform4f(p.shadowColor, shade.r, shade.g, shade.b, Clamp01(strength));
+            // Light through a clear slime keeps some of its colour in the shadow.
+            const float clarity = m.HasProperty("_Clarity") ? Clamp01(m.GetFloat("_Clarity")) : 0.0f;
+            const Color body = m.HasProperty("_Color") ? m.GetColor("_Color") : Color::white();
+            const float tint = 0.6f * clarity;
+            glUniform4f(p.shadowColor, shade.r + (body.r * 0.7f - shade.r) * tint,
+                        shade.g + (body.g * 0.7f - shade.g) * tint, shade.b + (body.b * 0.7f - shade.b) * tint,
+                        Clamp01(strength));
             glUniform1f(p.thicknessScale, m.HasProperty("_ThicknessScale") ? m.GetFloat("_ThicknessScale") : 1.0f);
             glUniformMatrix4fv(p.model, 1, GL_FALSE, item.model.m);
             bindAndDraw(g, 0, g->indexCounts[0]);
@@ -656,6 +664,18 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             NormalMatrix(item.model, nm);
             glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, nm);
 
+            // A clear jelly first tints what lies behind it (a multiplying pass that also lays
+            // down its depth), then adds its glow and reflections over that.
+            if (jelly && m.HasProperty("_Clarity") && m.GetFloat("_Clarity") > 0) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_DST_COLOR, GL_ZERO);
+                glDepthMask(GL_TRUE);
+                glUniform1f(p.transmission, 1.0f);
+                bindAndDraw(g, item.subMesh, count);
+                glUniform1f(p.transmission, 0.0f);
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
             bindAndDraw(g, item.subMesh, count);
         }
         for (GLuint a = kPosition; a <= kColor; ++a) glDisableVertexAttribArray(a);

@@ -100,6 +100,7 @@ uniform float uPearl;
 uniform float uEnvIntensity;
 uniform float uShadowPass;
 uniform vec4 uShadowColor;
+uniform float uTransmission;
 varying vec3 vWorldPos;
 varying vec3 vNormal;
 varying vec4 vTangent;
@@ -128,6 +129,12 @@ vec4 Jelly(vec4 albedo, vec3 n, vec3 v, vec3 l) {
     // Beer-like absorption: how much of the body colour a ray gathers through this much jelly.
     float deep = 1.0 - exp(-t * uDensity);
     vec3 base = albedo.rgb;
+    // The first of a clear jelly's two passes multiplies what lies behind by the colour the
+    // light keeps through this much jelly: a deeper, purer tint where it is thicker.
+    if (uTransmission > 0.5) {
+        vec3 kept = pow(max(base, vec3(0.02)), vec3(0.6 + 2.2 * deep));
+        return vec4(mix(vec3(1.0), kept, uClarity), 1.0);
+    }
     vec3 thin = mix(base, vec3(1.0), 0.45);
     vec3 rich = base * mix(vec3(1.0), base, 0.6) * 0.9;
     vec3 body = mix(thin, rich, deep);
@@ -163,8 +170,9 @@ vec4 Jelly(vec4 albedo, vec3 n, vec3 v, vec3 l) {
         vec3 flakeTint = mix(vec3(1.0), 0.6 + 0.6 * cos(6.2832 * (rnd.zxy + vec3(0.0, 0.33, 0.67))), 0.5);
         spec += inFlake * uGlitter * flakeTint * (catchLight + max(env - vec3(1.0), vec3(0.0)) * 0.5 + 0.08);
     }
-    // Clear jelly: thin parts let the background through, the rim's reflection does not fade.
-    float alpha = mix(1.0, clamp(0.18 + 0.82 * deep, 0.0, 1.0), uClarity);
+    // Clear jelly: it lets the background through, more where it is thin; the rim's
+    // reflection does not fade.
+    float alpha = mix(1.0, clamp(0.06 + 0.3 * deep, 0.0, 1.0), uClarity);
     alpha = alpha + (1.0 - alpha) * clamp(fresnel * 1.5, 0.0, 1.0);
     return vec4(diffuse * alpha + spec, alpha);
 }
