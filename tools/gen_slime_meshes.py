@@ -322,7 +322,7 @@ BLOB, OVAL, PAD, DOME, CANVAS = range(5)
 def preset(name, spring, follow, cloth, damping, mesh=BLOB, move=True, water=None, water2=None, is3d=False, adds=""):
     # The cloth may stray from the deformer's pose by half as much again as a held vertex
     # may be dragged from rest (the root of followFinger): enough to smooth a pile of held
-    # vertices or a pull past the edge into goo. The drawing canvas stays on its pose.
+    # vertices or a pull past the edge into goo.
     if cloth is None:
         cloth = round(1.5 * math.sqrt(follow), 1)
     p = {
@@ -377,7 +377,7 @@ def write_presets():
         preset("Pad lake", 12, 6, None, 3.5, mesh=PAD, water=1.5, water2=0.4),      # 28
         preset("Jelly swell", 50, 2, None, 8, adds="WavesInverse"),                  # 29
         preset("Dome plain", 20, 4, None, 5, mesh=DOME, is3d=True),                  # 30
-        preset("Canvas", 40, 1, 0.05, 10, mesh=CANVAS, move=False),                # 31
+        preset("Canvas", 40, 1, None, 10, mesh=CANVAS, move=False),                # 31
     ]
     table = {"meshSettings": ["SlimeMeshes/%sPreset" % m for m in MESHES], "slimeSettings": s}
     with open(os.path.join(PRESET_DIR, "SlimePresets.json"), "w") as f:
