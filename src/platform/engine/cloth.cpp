@@ -161,18 +161,9 @@ void Cloth::Simulate(float dt) {
     SmoothPose(skinned, goal_);
     if (lastGoal_.size() != n) lastGoal_ = goal_;
     MarkBusy();
-    target_.resize(n);
-    goalNow_.resize(n);
-    for (int s = 0; s < steps; ++s) {
-        const float t = static_cast<float>(s + 1) / static_cast<float>(steps);
-        for (size_t i = 0; i < n; ++i) {
-            target_[i] = lastSkinned_[i] + (skinned[i] - lastSkinned_[i]) * t;
-            goalNow_[i] = lastGoal_[i] + (goal_[i] - lastGoal_[i]) * t;
-        }
-        SubStep(target_, goalNow_, h);
-    }
+    for (int s = 0; s < steps; ++s) SubStep(skinned, static_cast<float>(s + 1) / static_cast<float>(steps), h);
     // Whatever the time step, the frame ends inside the limits of this frame's pose.
-    KeepWithinLimits(skinned);
+    KeepWithinLimits(skinned, 1.0f);
     lastSkinned_ = skinned;
     lastGoal_.swap(goal_);
 }
@@ -331,7 +322,8 @@ void Cloth::SmoothPose(const std::vector<Vector3>& skinned, std::vector<Vector3>
     for (size_t i = 0; i < n; ++i) out[i] = free_[i] ? rest_[i] + out[i] : skinned[i];
 }
 
-void Cloth::SubStep(const std::vector<Vector3>& target, const std::vector<Vector3>& goal, float h) {
+void Cloth::SubStep(const std::vector<Vector3>& skinned, float t, float h) {
+    // The pose and the goal at this step: t of the way from last frame's to this frame's.
     const size_t n = vertices.size();
     // Semi-implicit: the spring toward the goal and the damping act on the velocity, then
     // the predicted positions are relaxed and the velocity becomes what the step moved.
@@ -339,14 +331,14 @@ void Cloth::SubStep(const std::vector<Vector3>& target, const std::vector<Vector
     const float pull = skinAttraction * h, pullZ = depthAttraction * h;
     Vector3* x = vertices.data();
     Vector3* v = velocity_.data();
-    const Vector3* g = goal.data();
+    const Vector3 *g0 = lastGoal_.data(), *g1 = goal_.data(), *s0 = lastSkinned_.data(), *s1 = skinned.data();
     previous_.assign(vertices.begin(), vertices.end());
     for (size_t i = 0; i < n; ++i) {
         if (!free_[i]) {
-            x[i] = target[i];
+            x[i] = s0[i] + (s1[i] - s0[i]) * t;
             continue;
         }
-        const Vector3 gap = g[i] - x[i];
+        const Vector3 gap = g0[i] + (g1[i] - g0[i]) * t - x[i];
         v[i] = (v[i] + Vector3{gap.x * pull, gap.y * pull, gap.z * pullZ}) * keep;
         x[i] += v[i] * h;
     }
@@ -356,7 +348,7 @@ void Cloth::SubStep(const std::vector<Vector3>& target, const std::vector<Vector
     RelaxEdges();
     for (int k = 0; k < iterations; ++k) RelaxBends();
     KeepTrianglesOpen();
-    KeepWithinLimits(target);
+    KeepWithinLimits(skinned, t);
     const float inv = 1.0f / h;
     for (size_t i = 0; i < n; ++i) v[i] = free_[i] ? (x[i] - previous_[i]) * inv : Vector3{};
 }
@@ -437,15 +429,17 @@ void Cloth::KeepTrianglesOpen() {
     }
 }
 
-void Cloth::KeepWithinLimits(const std::vector<Vector3>& target) {
+void Cloth::KeepWithinLimits(const std::vector<Vector3>& skinned, float t) {
     Vector3* x = vertices.data();
+    const Vector3 *s0 = lastSkinned_.data(), *s1 = skinned.data();
     const size_t n = vertices.size();
     for (size_t i = 0; i < n; ++i) {
+        const Vector3 target = t >= 1.0f ? s1[i] : s0[i] + (s1[i] - s0[i]) * t;
         if (!free_[i]) {
-            x[i] = target[i];
+            x[i] = target;
             continue;
         }
-        Vector3 gap = x[i] - target[i];
+        Vector3 gap = x[i] - target;
         // Held up from behind: no deeper than the collision sphere distance under the pose.
         const float out = Vector3::Dot(gap, restNormal_[i]);
         if (out < -sink_[i]) gap += restNormal_[i] * (-sink_[i] - out);
@@ -453,7 +447,7 @@ void Cloth::KeepWithinLimits(const std::vector<Vector3>& target) {
         const float d2 = gap.sqrMagnitude();
         // Shortened a hair beyond the limit so that rounding never leaves it outside.
         if (d2 > m * m) gap = gap * (m / std::sqrt(d2) * 0.99999f);
-        x[i] = target[i] + gap;
+        x[i] = target + gap;
     }
 }
 

@@ -84,15 +84,16 @@ private:
     void MarkBusy();
     void Grow(std::vector<uint8_t>& mark, uint8_t from) const;
     void SmoothPose(const std::vector<Vector3>& skinned, std::vector<Vector3>& out);
-    void SubStep(const std::vector<Vector3>& target, const std::vector<Vector3>& goal, float h);
+    /// One step of h seconds at t (0..1] of the way from last frame's pose to `skinned`.
+    void SubStep(const std::vector<Vector3>& skinned, float t, float h);
     void RelaxEdges();
     void RelaxBends();
     void KeepTrianglesOpen();
-    void KeepWithinLimits(const std::vector<Vector3>& target);
+    void KeepWithinLimits(const std::vector<Vector3>& skinned, float t);
 
     std::weak_ptr<Mesh> source_;  // the mesh whose rest shape and topology are below
     std::vector<Vector3> rest_, restNormal_, restMean_;
-    std::vector<Vector3> velocity_, lastSkinned_, target_, previous_, goal_, lastGoal_, goalNow_, scratch_;
+    std::vector<Vector3> velocity_, lastSkinned_, previous_, goal_, lastGoal_, scratch_;
     std::vector<float> maxDistance_, sink_, strain_;
     std::vector<uint8_t> free_;
     // Edges in ascending (low, high) order with their rest length and 1 / its square.
