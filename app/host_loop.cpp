@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/pictures.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/store.h"
 #include "platform/engine/texture.h"
@@ -26,6 +27,16 @@ std::string CaptureName(const std::string& folder) {
     return folder + "/" + Application::productName() + "-" + stamp + ".png";
 }
 
+// The game's own screenshots (the drawing mode's camera button) read this loop's frame.
+class LoopScreenReader : public ScreenReader {
+public:
+    explicit LoopScreenReader(HostLoop& loop) : loop_(loop) {}
+    bool ReadScreen(Texture2D& out) override { return loop_.ReadFrame(out); }
+
+private:
+    HostLoop& loop_;
+};
+
 }  // namespace
 
 HostLoop::HostLoop(PlatformWindow& window, RunOptions options) : window_(window), options_(std::move(options)) {}
@@ -37,8 +48,8 @@ HostLoop::~HostLoop() {
 int HostLoop::Boot() {
     std::string why;
     if (!inputs_.Start(options_, true, why)) {
-        error_ = why;
-        return 2;
+        error_ = "script " + why;
+        return inputs_.player().brokenStep() ? 3 : 2;
     }
     EngineConfig config;
     config.assetsRoot = options_.assets;
@@ -46,11 +57,15 @@ int HostLoop::Boot() {
     config.screenHeight = window_.height();
     config.seed = options_.seed;
     // A script plays the same frames as headless; a person gets the measured frame time.
-    config.fixedFrameTime = inputs_.scripted() ? 1.0f / 60.0f : 0.0f;
+    config.fixedFrameTime = inputs_.scripted() ? 1.0 / 60.0 : 0.0;
     config.persistentDataPath = window_.dataFolder();
     config.store = options_.store.empty() ? window_.OpenStore() : MakeFileStoreBackend(options_.store);
     Engine::Init(std::move(config));
     Log::SetEcho(true);
+    // The game's pictures go into the window's pictures folder, staged in its data folder;
+    // a device with its own way (the page's download) replaces the saver next.
+    Pictures::SetScreenReader(std::make_unique<LoopScreenReader>(*this));
+    Pictures::SetSaver(Pictures::MakeFolderSaver(window_.picturesFolder(), window_.dataFolder()));
     window_.InstallDeviceServices();
     RegisterAllComponents();
     booted_ = true;
@@ -70,8 +85,9 @@ int HostLoop::Boot() {
         else Resume();
     };
     Engine::SetRenderHook([this] { Draw(); });
-    if (!SceneManager::LoadSceneNow(options_.scene)) {
-        error_ = "scene '" + options_.scene + "' not found under " + options_.assets + "/Scenes";
+    if (!SceneManager::LoadSceneNow(options_.scene, &why)) {
+        error_ = SceneNotLoadedText(options_, why);
+        Log::Error(error_);
         Close();
         return 2;
     }
@@ -147,6 +163,7 @@ int HostLoop::Shutdown() {
 
 void HostLoop::Close() {
     Engine::SetRenderHook(nullptr);
+    Pictures::SetScreenReader(nullptr);  // it reads through this loop's renderer
     window_.onGesture = nullptr;
     window_.onVisibility = nullptr;
     Store::Save();
@@ -169,16 +186,21 @@ void HostLoop::Draw() {
     renderMs_ += MillisecondsBetween(start, Clock::now());
 }
 
-bool HostLoop::Screenshot(const std::string& file) {
+bool HostLoop::ReadFrame(Texture2D& out) {
     Draw();
     std::vector<uint8_t> rgba;
     const int w = window_.width(), h = window_.height();
     if (!renderer_.ReadPixels(w, h, rgba)) return false;
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window is opaque
     // glReadPixels rows run bottom-up, as Texture2D's do, so the pixels copy straight in.
-    Texture2D image(w, h);
-    std::memcpy(image.data(), rgba.data(), rgba.size());
-    return SavePng(image, file);
+    out = Texture2D(w, h);
+    std::memcpy(out.data(), rgba.data(), rgba.size());
+    return true;
+}
+
+bool HostLoop::Screenshot(const std::string& file) {
+    Texture2D image;
+    return ReadFrame(image) && SavePng(image, file);
 }
 
 }  // namespace gloop

@@ -50,6 +50,8 @@ public:
     /// Draws the current state again and reads it back before any swap, so a capture never
     /// depends on what a swapped-out buffer still holds.
     bool Screenshot(const std::string& file) override;
+    /// The same frame as an opaque picture (the game's own screenshots read it this way).
+    bool ReadFrame(Texture2D& out);
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -2,6 +2,7 @@
 // runs it in a native window.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/host_loop.h"
@@ -21,6 +22,15 @@ void WaitForNextFrame(const HostLoop& loop, std::chrono::steady_clock::time_poin
 }
 
 int RunWindow(const RunOptions& options) {
+    // Without a display SDL may still "open" a window on some fallback driver and run
+    // invisibly; say what is wrong instead. SDL_VIDEODRIVER picks a driver on purpose.
+    auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr,
+                     "gloop: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): use --headless, or 'make "
+                     "serve' and open the page in a browser\n");
+        return 1;
+    }
     sdl::SdlWindow window;
     std::string error;
     if (!window.Open("Gloop", options.screenWidth, options.screenHeight, error)) {
@@ -29,7 +39,7 @@ int RunWindow(const RunOptions& options) {
     }
     HostLoop loop(window, options);
     if (int code = loop.Boot()) {
-        std::fprintf(stderr, "gloop: %s\n", loop.error().c_str());
+        if (!loop.error().empty()) std::fprintf(stderr, "gloop: %s\n", loop.error().c_str());
         return code;
     }
     while (true) {
@@ -49,11 +59,12 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = gloop::ParseRunOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr,
-                     "gloop: %s\nusage: gloop [--headless] --scene NAME [--script FILE] [--dump FILE] "
-                     "[--frames N] [--seed N] [--store FILE] [--screen WxH] [--dpi N] [--screenshot FILE]\n",
-                     error.c_str());
+        std::fprintf(stderr, "gloop: %s\n%s", error.c_str(), gloop::UsageText());
         return 2;
+    }
+    if (options->help) {
+        std::fputs(gloop::UsageText(), stdout);
+        return 0;
     }
     if (options->headless) return gloop::RunHeadless(*options);
     return gloop::RunWindow(*options);

@@ -1,12 +1,18 @@
 #include "app/runner.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/json_text.h"
 #include "platform/engine/log.h"
 #include "platform/engine/material.h"
+#include "platform/engine/pictures.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/store.h"
@@ -17,6 +23,70 @@ namespace gloop {
 using json = nlohmann::json;
 
 namespace {
+
+// ---- step checks: every value a step reads is checked here first, so reading it later
+// cannot throw (a wrong JSON type) or convert out of range (undefined behaviour).
+
+bool IsInt(const json& j) {
+    if (j.is_number_unsigned()) return j.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
+    if (!j.is_number_integer()) return false;
+    const long long v = j.get<long long>();
+    return v >= INT_MIN && v <= INT_MAX;
+}
+bool IsFloat(const json& j) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= FLT_MAX;
+}
+bool IsPoint(const json& j) { return j.is_array() && j.size() == 2 && IsFloat(j[0]) && IsFloat(j[1]); }
+
+const char* kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
+
+bool CheckFinger(const json& arg, const char* step, std::string& why) {
+    if (arg.contains("id") && !IsInt(arg["id"])) {
+        why = std::string(step) + ": id must be a whole number (a 32-bit int), not " + arg["id"].dump();
+        return false;
+    }
+    return true;
+}
+
+bool CheckDrag(const json& d, std::string& why) {
+    if (!d.is_object() || !CheckFinger(d, "drag", why)) {
+        if (why.empty()) why = "drag needs an object {id, from, to, frames, release}";
+        return false;
+    }
+    if (!d.contains("from") || !IsPoint(d["from"]) || !d.contains("to") || !IsPoint(d["to"])) {
+        why = "drag needs from [x, y] and to [x, y] (numbers)";
+        return false;
+    }
+    if (!d.contains("frames") || !IsInt(d["frames"]) || d["frames"].get<int>() < 1 ||
+        d["frames"].get<int>() > 100000000) {
+        why = "drag needs frames >= 1";
+        return false;
+    }
+    if (d.contains("release") && !d["release"].is_boolean()) {
+        why = "drag: release must be true or false, not " + d["release"].dump();
+        return false;
+    }
+    return true;
+}
+
+bool CheckMessageArg(const json& a, std::string& why) {
+    if (a.is_number_integer()) {
+        if (IsInt(a)) return true;
+        why = "message: arg " + a.dump() + " does not fit a 32-bit int";
+        return false;
+    }
+    if (a.is_number()) {
+        if (IsFloat(a)) return true;
+        why = "message: arg " + a.dump() + " does not fit a float";
+        return false;
+    }
+    if (a.is_string()) return true;
+    if (a.is_array() && (a.size() == 3 || a.size() == 4) && std::all_of(a.begin(), a.end(), IsFloat)) return true;
+    why = "message: arg must be a number, a string or a colour [r, g, b(, a)] of numbers, not " + a.dump();
+    return false;
+}
 
 bool ParseInt(const char* s, int& out) {
     char* end = nullptr;
@@ -103,6 +173,104 @@ bool WriteFile(const std::string& file, const char* data, size_t size) {
 
 }  // namespace
 
+bool CheckStep(const json& step, std::string& why) {
+    why.clear();
+    if (!step.is_object() || step.size() != 1) {
+        why = "each step is an object with one key, not " + step.dump();
+        return false;
+    }
+    const std::string key = step.begin().key();
+    const json& arg = step.begin().value();
+    auto fail = [&](const std::string& text) {
+        why = text;
+        return false;
+    };
+    auto isPhase = [](const json& p, std::initializer_list<const char*> allowed) {
+        if (!p.is_string()) return false;
+        for (const char* a : allowed)
+            if (p == a) return true;
+        return false;
+    };
+    if (key == "frames") {
+        if (!IsInt(arg) || arg.get<int>() < 0) return fail("frames needs a count (a whole number >= 0)");
+    } else if (key == "touch") {
+        if (!arg.is_object()) return fail("touch needs {id, phase, x, y}");
+        if (!CheckFinger(arg, "touch", why)) return false;
+        if (!arg.contains("phase") ||
+            !isPhase(arg["phase"], {kPhases[0], kPhases[1], kPhases[2], kPhases[3], kPhases[4]}))
+            return fail("touch needs id, phase (began/moved/stationary/ended) and x, y");
+        if (!arg.contains("x") || !IsFloat(arg["x"]) || !arg.contains("y") || !IsFloat(arg["y"]))
+            return fail("touch needs numbers x and y");
+    } else if (key == "drag") {
+        if (arg.is_array() && arg.empty()) return fail("drag needs at least one finger");
+        for (const json& d : arg.is_array() ? arg : json::array({arg}))
+            if (!CheckDrag(d, why)) return false;
+    } else if (key == "pointer") {
+        if (!arg.is_object() || !arg.contains("phase") || !isPhase(arg["phase"], {"down", "held", "up"}) ||
+            !arg.contains("x") || !IsFloat(arg["x"]) || !arg.contains("y") || !IsFloat(arg["y"]))
+            return fail("pointer needs phase (down/held/up) and numbers x, y");
+    } else if (key == "key") {
+        if (arg != "back") return fail("only the key \"back\" is known");
+    } else if (key == "tap") {
+        if (!arg.is_string() || arg.get<std::string>().empty()) return fail("tap needs the path of a widget");
+    } else if (key == "message") {
+        if (!arg.is_object() || !arg.contains("object") || !arg["object"].is_string() || !arg.contains("name") ||
+            !arg["name"].is_string())
+            return fail("message needs object (a path) and name (a message name)");
+        if (arg.contains("arg") && !CheckMessageArg(arg["arg"], why)) return false;
+    } else if (key == "store") {
+        if (!arg.is_object()) return fail("store needs an object of keys");
+        for (auto& [k, v] : arg.items()) {
+            if (v.is_number_integer() && !IsInt(v))
+                return fail("store: " + k + " = " + v.dump() + " does not fit a 32-bit int");
+            if (v.is_number() && !v.is_number_integer() && !IsFloat(v))
+                return fail("store: " + k + " = " + v.dump() + " does not fit a float");
+            if (!v.is_number() && !v.is_string()) return fail("store: " + k + " must be a number or a string");
+        }
+    } else if (key == "scene") {
+        if (!arg.is_string() || arg.get<std::string>().empty()) return fail("scene needs the name of a scene");
+    } else if (key == "dump" || key == "screenshot") {
+        if (!arg.is_string() || arg.get<std::string>().empty()) return fail(key + " needs a file name");
+    } else if (key == "saveTexture") {
+        if (!arg.is_object() || !arg.contains("object") || !arg["object"].is_string() || !arg.contains("file") ||
+            !arg["file"].is_string() || arg["file"].get<std::string>().empty())
+            return fail("saveTexture needs object (a path) and file (a file name)");
+    } else {
+        return fail("unknown step '" + key + "'");
+    }
+    return true;
+}
+
+const char* UsageText() {
+    return "usage: gloop [--headless] --scene NAME [--script FILE] [--dump FILE] [--screenshot FILE]\n"
+           "             [--frames N] [--seed N] [--store FILE] [--screen WxH] [--dpi N] [--assets DIR]\n"
+           "       gloop --help\n"
+           "Without --headless a window opens; --assets defaults to the first of ./assets, the folder\n"
+           "beside the program and the installed data folder that holds scenes.\n"
+           "Exit codes: 0 done, 1 no display or renderer, 2 bad arguments or scene, 3 broken script step,\n"
+           "4 dump or screenshot not written, 5 the --store file not written.\n";
+}
+
+std::string FindAssetsFolder(std::string& searched) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> candidates{"assets"};
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        candidates.push_back(exe.parent_path() / "assets");
+        candidates.push_back(exe.parent_path().parent_path() / "share" / "gloop" / "assets");
+    }
+#ifdef GLOOP_INSTALLED_ASSETS
+    candidates.push_back(GLOOP_INSTALLED_ASSETS);
+#endif
+    searched.clear();
+    for (const fs::path& c : candidates) {
+        searched += (searched.empty() ? "" : ", ") + c.string();
+        if (fs::is_directory(c / "Scenes", ec)) return c.string();
+    }
+    return "assets";
+}
+
 bool SavePng(const Texture2D& texture, const std::string& file) {
     const std::vector<uint8_t> png = texture.EncodeToPNG();
     return WriteFile(file, reinterpret_cast<const char*>(png.data()), png.size());
@@ -113,6 +281,7 @@ void SetCanvasHook(std::function<std::shared_ptr<Texture2D>(GameObject*)> hook) 
 
 std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& error) {
     RunOptions o;
+    bool assetsGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -124,6 +293,10 @@ std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& er
             return true;
         };
         std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return o;
+        }
         if (a == "--headless") o.headless = true;
         else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
@@ -137,6 +310,7 @@ std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& er
             if (!value(o.store)) return std::nullopt;
         } else if (a == "--assets") {
             if (!value(o.assets)) return std::nullopt;
+            assetsGiven = true;
         } else if (a == "--frames") {
             if (!value(v) || !ParseInt(v.c_str(), o.frames)) {
                 error = "--frames needs a count";
@@ -171,6 +345,7 @@ std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& er
         error = "--scene NAME is required";
         return std::nullopt;
     }
+    if (!assetsGiven) o.assets = FindAssetsFolder(o.assetsSearched);
     return o;
 }
 
@@ -188,8 +363,14 @@ bool ScriptPlayer::Load(const std::string& file, std::string& error) {
 }
 
 bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
+    brokenStep_ = false;
+    std::string parseError;
+    json doc = ParseJsonText(text, &parseError);
+    if (doc.is_discarded()) {
+        error = "script is not JSON: " + parseError;
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("steps") || !doc["steps"].is_array()) {
         error = "script is not {\"steps\": [...]}";
         return false;
     }
@@ -197,11 +378,15 @@ bool ScriptPlayer::LoadText(const std::string& text, std::string& error) {
     next_ = 0;
     framesLeft_ = 0;
     active_ = nullptr;
-    for (size_t i = 0; i < steps_.size(); ++i)
-        if (!steps_[i].is_object() || steps_[i].size() != 1) {
-            error = "step " + std::to_string(i) + ": each step is an object with one key";
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        std::string why;
+        if (!CheckStep(steps_[i], why)) {
+            error = "step " + std::to_string(i) + ": " + why;
+            brokenStep_ = true;
+            steps_ = json::array();
             return false;
         }
+    }
     return true;
 }
 
@@ -210,37 +395,24 @@ bool ScriptPlayer::done() const { return framesLeft_ == 0 && next_ >= steps_.siz
 bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& error) {
     const std::string key = step.begin().key();
     const json& arg = step.begin().value();
+    auto output = [&](const json& name) {
+        return outputPath ? outputPath(name.get<std::string>()) : name.get<std::string>();
+    };
+    // CheckStep has vouched for every type and range read below.
     if (key == "touch") {
-        int id = arg.value("id", 0);
-        TouchPhase phase;
-        if (!arg.is_object() || !ParsePhase(arg.value("phase", ""), phase) || !arg.contains("x") ||
-            !arg.contains("y") || !arg["x"].is_number() || !arg["y"].is_number()) {
-            error = "touch needs id, phase (began/moved/stationary/ended) and x, y";
-            return false;
-        }
+        const int id = arg.contains("id") ? arg["id"].get<int>() : 0;
+        TouchPhase phase = TouchPhase::Began;
+        ParsePhase(arg["phase"].get<std::string>(), phase);
         SetTouch(held_, id, phase, ToPixels(arg["x"].get<float>(), arg["y"].get<float>()));
     } else if (key == "pointer") {
-        std::string phase = arg.is_object() ? arg.value("phase", "") : "";
-        if (!arg.is_object() || !arg.contains("x") || !arg.contains("y") || !arg["x"].is_number() ||
-            !arg["y"].is_number() || (phase != "down" && phase != "held" && phase != "up")) {
-            error = "pointer needs phase (down/held/up) and x, y";
-            return false;
-        }
+        const std::string phase = arg["phase"].get<std::string>();
         held_.pointer.position = ToPixels(arg["x"].get<float>(), arg["y"].get<float>());
         held_.pointer.down = phase == "down";
         held_.pointer.up = phase == "up";
         held_.pointer.held = phase != "up";
     } else if (key == "key") {
-        if (arg != "back") {
-            error = "only the key \"back\" is known";
-            return false;
-        }
         held_.keysDown.push_back(KeyCode::Escape);
     } else if (key == "message") {
-        if (!arg.is_object() || !arg.contains("object") || !arg.contains("name")) {
-            error = "message needs object and name";
-            return false;
-        }
         GameObject* go = FindByPath(arg["object"].get<std::string>());
         if (!go) {
             error = "message: no object " + arg["object"].dump();
@@ -260,47 +432,37 @@ bool ScriptPlayer::RunImmediate(const json& step, RunHost& host, std::string& er
         }
         go->SendMessage(arg["name"].get<std::string>(), m);
     } else if (key == "store") {
-        if (!arg.is_object()) {
-            error = "store needs an object of keys";
-            return false;
-        }
         for (auto& [k, v] : arg.items()) {
             if (v.is_number_integer()) Store::SetInt(k, v.get<int>());
             else if (v.is_number()) Store::SetFloat(k, v.get<float>());
-            else if (v.is_string()) Store::SetString(k, v.get<std::string>());
-            else {
-                error = "store: " + k + " must be a number or a string";
-                return false;
-            }
+            else Store::SetString(k, v.get<std::string>());
         }
     } else if (key == "scene") {
-        if (!arg.is_string()) {
-            error = "scene needs a name";
+        // The game only warns about an unknown scene; a script naming one is broken.
+        const auto names = SceneManager::sceneNames();
+        const std::string name = arg.get<std::string>();
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            std::string list;
+            for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+            error = "scene: there is no scene '" + name + "' (scenes: " + list + ")";
             return false;
         }
-        SceneManager::LoadScene(arg.get<std::string>());
+        SceneManager::LoadScene(name);
     } else if (key == "dump") {
-        if (!arg.is_string() || !WriteDump(arg.get<std::string>(), error)) {
-            if (error.empty()) error = "dump needs a file";
-            return false;
-        }
+        if (!WriteDump(output(arg), error)) return false;
     } else if (key == "screenshot") {
-        if (!arg.is_string() || !host.Screenshot(arg.get<std::string>())) {
-            error = "screenshot could not be written";
+        if (!host.Screenshot(output(arg))) {
+            error = "screenshot could not be written to " + arg.get<std::string>();
             return false;
         }
     } else if (key == "saveTexture") {
-        if (!arg.is_object() || !arg.contains("object") || !arg.contains("file")) {
-            error = "saveTexture needs object and file";
-            return false;
-        }
         GameObject* go = FindByPath(arg["object"].get<std::string>());
         auto tex = go ? MainTextureOf(go) : nullptr;
         if (!tex) {
             error = "saveTexture: no texture on " + arg["object"].dump();
             return false;
         }
-        if (!SavePng(*tex, arg["file"].get<std::string>())) {
+        if (!SavePng(*tex, output(arg["file"]))) {
             error = "saveTexture: cannot write " + arg["file"].get<std::string>();
             return false;
         }
@@ -330,26 +492,19 @@ bool ScriptPlayer::NextFrame(RunHost& host, InputFrame& input, std::string& erro
         const std::string key = step.begin().key();
         const json& arg = step.begin().value();
         if (key == "frames") {
-            if (!arg.is_number_integer() || arg.get<int>() < 0) return fail("frames needs a count");
             framesLeft_ = arg.get<int>();
             active_ = step;
         } else if (key == "drag") {
             json drags = arg.is_array() ? arg : json::array({arg});
             int n = -1;
-            for (auto& d : drags) {
-                Vector2 a, b;
-                if (!d.is_object() || !ReadPoint(d.value("from", json()), a) || !ReadPoint(d.value("to", json()), b) ||
-                    !d.contains("frames") || !d["frames"].is_number_integer() || d["frames"].get<int>() < 1)
-                    return fail("drag needs id, from [x, y], to [x, y] and frames >= 1");
-                n = std::max(n, d["frames"].get<int>() + (d.value("release", false) ? 1 : 0));
-            }
+            for (auto& d : drags) n = std::max(n, d["frames"].get<int>() + (d.value("release", false) ? 1 : 0));
             // Frame 0 puts the finger down at `from`, frames 1..N move it to `to`, and a
             // released drag lifts it in one more frame.
             framesLeft_ = n + 1;
             active_ = drags;
             activeFrame_ = 0;
         } else if (key == "tap") {
-            GameObject* go = arg.is_string() ? FindByPath(arg.get<std::string>()) : nullptr;
+            GameObject* go = FindByPath(arg.get<std::string>());
             Vector2 centre;
             if (!go) return fail("tap: no object " + arg.dump());
             if (!WidgetCentreHook()) return fail("tap: not available yet (no widget layer)");
@@ -464,6 +619,13 @@ bool WriteDump(const std::string& file, std::string& error) {
 
 int FinishRun(const RunOptions& options, RunHost& host, int code) {
     std::string error;
+    // Saved before the dump, so a store that cannot be written is in the dump's log too.
+    Store::Save();
+    const bool storeLost = !options.store.empty() && Store::dirty();
+    if (storeLost) {
+        const std::string why = Store::readOnlyReason().empty() ? "the write failed" : Store::readOnlyReason();
+        Log::Error("Store " + options.store + " was not written at the end of the run (" + why + ")");
+    }
     if (!options.dump.empty() && !WriteDump(options.dump, error)) {
         std::fprintf(stderr, "gloop: %s\n", error.c_str());
         code = code ? code : 4;
@@ -472,7 +634,28 @@ int FinishRun(const RunOptions& options, RunHost& host, int code) {
         std::fprintf(stderr, "gloop: cannot write %s\n", options.screenshot.c_str());
         code = code ? code : 4;
     }
+    if (storeLost) {
+        std::fprintf(stderr, "gloop: the store %s was not written; its changes are lost\n", options.store.c_str());
+        code = code ? code : 5;
+    }
     return code;
+}
+
+std::string SceneNotLoadedText(const RunOptions& options, const std::string& why) {
+    std::string text = "scene '" + options.scene + "' could not be loaded from " + options.assets + "/Scenes: " + why;
+    if (!options.assetsSearched.empty() && !std::filesystem::is_directory(options.assets + "/Scenes"))
+        text += "\nno assets folder found (looked in " + options.assetsSearched + "); give one with --assets DIR";
+    return text;
+}
+
+int ReportSceneNotLoaded(const RunOptions& options, const std::string& why) {
+    std::fprintf(stderr, "gloop: %s\n", SceneNotLoadedText(options, why).c_str());
+    return 2;
+}
+
+int ReportScriptNotLoaded(const ScriptPlayer& player, const std::string& error) {
+    std::fprintf(stderr, "gloop: script %s\n", error.c_str());
+    return player.brokenStep() ? 3 : 2;
 }
 
 // ---- headless run ------------------------------------------------------------------------
@@ -498,19 +681,14 @@ int RunHeadless(const RunOptions& options) {
     if (!options.store.empty()) config.store = MakeFileStoreBackend(options.store);
     Engine::Init(std::move(config));
     Engine::SetScreenDpi(options.dpi);
+    // The game's screenshots go where the window build puts them; the frame is a plain picture.
+    Pictures::SetSaver(Pictures::MakeFolderSaver(Pictures::DefaultFolder(), Application::persistentDataPath()));
     RegisterAllComponents();
-    if (!SceneManager::LoadSceneNow(options.scene)) {
-        std::fprintf(stderr, "gloop: scene '%s' not found under %s/Scenes\n", options.scene.c_str(),
-                     options.assets.c_str());
-        return 2;
-    }
+    std::string error;
+    if (!SceneManager::LoadSceneNow(options.scene, &error)) return ReportSceneNotLoaded(options, error);
     HeadlessHost host;
     RunInputs inputs;
-    std::string error;
-    if (!inputs.Start(options, false, error)) {
-        std::fprintf(stderr, "gloop: %s\n", error.c_str());
-        return 2;
-    }
+    if (!inputs.Start(options, false, error)) return ReportScriptNotLoaded(inputs.player(), error);
     InputFrame input;
     int code = 0;
     while (true) {

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Writes the play scene assets/Scenes/CreateGameScene.json: the slime, the play and maker
-controllers, the collection, the maker's three choice panels with their records, the sell
-window, the coin counter and the templates of items, coins, cups and choice cells.
+controllers, the collection, the maker's three choice panels with their loaders, the sell
+window, the coin counter and the templates of items, coins and cups.
 
-The cup, the new-slime entry and the choice cell are prefabs under assets/Prefabs/Play/, so
+The cup and the new-slime entry are prefabs under assets/Prefabs/Play/, so
 the references inside them resolve within each copy. The maker's lists (textures, colours, gradients, items) come from the content manifest
 assets/Maker/Catalogue.json written by tools/gen_maker_content.py, so the scene always names
 pictures that exist. The effect sets that the slime presets refer to are copied from the
 SlimeLab scene, so "/EffectSets/..." paths mean the same in both.
+
+The catalogues, the ready-made slimes' screen, the tab bar and the drawing mode come from
+tools/catalogue_scene.py, which reads assets/Catalogues/Catalogue.json (tools/gen_catalogues.py).
 
 Deterministic: the same inputs give the same bytes. Usage: python3 tools/gen_play_scene.py
 """
@@ -15,11 +18,14 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import catalogue_scene as C  # noqa: E402
+
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 ASSETS = os.path.join(ROOT, "assets")
 OUT = os.path.join(ASSETS, "Scenes", "CreateGameScene.json")
 PREFAB_DIR = os.path.join(ASSETS, "Prefabs", "Play")
-PREFABS = "Prefabs/Play/"  # the cup, the new-slime entry and the choice cell
+PREFABS = "Prefabs/Play/"  # the cup and the new-slime entry
 
 # Reference canvas: the phone the pictures are drawn for.
 CANVAS_W, CANVAS_H = 1080, 1920
@@ -115,46 +121,6 @@ def effect_sets():
     raise SystemExit("SlimeLab has no EffectSets")
 
 
-# --- the maker's records --------------------------------------------------------------------
-
-def record(kind, num, picture, settings=0, extra=False):
-    # The catalogue loaders' item shape; every maker choice starts open.
-    return {"IsEnableItem": True, "nameSprite": "", "customPath": picture, "IsEnableLockItem": False,
-            "typeLock": 0, "itemIndex": 0, "lockOnStart": False, "useGlobalLock": False, "price": 100,
-            "type": kind, "NUM": num, "settingsNum": settings, "isNeedEnableAdditionalSettings": extra}
-
-
-# Each maker texture gets a slime preset that suits it (numbers of the preset table).
-TEXTURE_PRESETS = {
-    "Marble": (0, False), "Glitter": (18, True), "Clear": (3, False), "Pearl": (1, False),
-    "Cloud": (2, False), "Metallic": (21, False), "Holographic": (6, True), "Crackle": (20, False),
-    "Butter": (26, False), "Foam": (11, True), "GalaxyWhite": (27, True), "SparkleDust": (19, True),
-    "Frost": (9, False),
-}
-
-
-def texture_records(cat):
-    t = cat["textures"]
-    out = []
-    for i, name in enumerate(t["names"]):
-        preset, extra = TEXTURE_PRESETS.get(name, (0, False))
-        out.append(record(0, i, t["previewsFolder"] + name, preset, extra))
-    return out
-
-
-def color_records(cat):
-    plain = [record(1, c["index"], c["sprite"]) for c in cat["colors"]]
-    grads = [record(1, g["colorIndex"], g["swatch"]) for g in cat["gradients"]]
-    return plain, grads
-
-
-def item_records(cat):
-    folder = cat["items"]["folder"]
-    items = [record(2, -1, "Play/NoItems")] + [record(2, s["number"], folder + s["sprite"]) for s in cat["items"]["sprites"]]
-    minis = [record(2, s["number"], folder + s["sprite"]) for s in cat["items"]["miniItems"]]  # -10..-19
-    return items, minis
-
-
 # --- panels -----------------------------------------------------------------------------------
 
 MAKER = "/Canvas/SelectContainer/MakerContainer"
@@ -162,20 +128,21 @@ GLOBAL = MAKER + "/GlobalContainer"
 PANEL_H = 760
 
 
-def choice_page(path, name, records, per_line, cell):
-    """One tab page: a scrolling grid that a MakerCatalogue fills from its records."""
+def choice_page(path, name, per_line, cell):
+    """One tab page: a scrolling grid that its catalogue loader (OptimizationMake) fills from
+    the page's record file each time the tab opens."""
     page_path = path + "/" + name
     grid_path = page_path + "/Scroll/Grid"
     rows_w = per_line * cell
+    grid_position = (-(rows_w - cell) / 2, -10, 0)
     grid = obj("Grid", [rect((10, 10), (0.5, 1), (0.5, 1)),
                         {"type": "UiGrid", "arrangement": 0, "cellWidth": cell, "cellHeight": cell,
                          "maxPerLine": per_line}],
-               position=(-(rows_w - cell) / 2, -10, 0))
+               position=grid_position)
     scroll = obj("Scroll", [rect((1040, PANEL_H - 230), (0.5, 1), (0.5, 1)), image(None, [1, 1, 1, 0.01]),
                             {"type": "ScrollView", "vertical": True, "horizontal": False, "content": grid_path}],
                  [grid], position=(0, -200, 0))
-    loader = {"type": "MakerCatalogue", "resourceSpritesPath": "", "cellTemplate": PREFABS + "ChoiceCell",
-              "gridItems": grid_path, "info": records}
+    loader = C.maker_loader(C.manifest(), name, grid_path, grid_position, per_line, cell)
     return obj(name, [stretch(), loader], [scroll], active=False)
 
 
@@ -194,9 +161,9 @@ def panel(name, path, title, tabs_spec, kind, per_line, cell, cover=True):
     """A choice panel: title, a tab strip and one page per tab. Returns (object, tab paths)."""
     pages, tabs, tab_paths = [], [], []
     xs = [(i - (len(tabs_spec) - 1) / 2) * 330 for i in range(len(tabs_spec))]
-    for i, (tab_name, tab_text, page_name, records) in enumerate(tabs_spec):
+    for i, (tab_name, tab_text, page_name) in enumerate(tabs_spec):
         page_path = path + "/" + page_name
-        pages.append(choice_page(path, page_name, records, per_line, cell))
+        pages.append(choice_page(path, page_name, per_line, cell))
         tabs.append(tab(tab_name, tab_text, i, kind, page_path, xs[i]))
         tab_paths.append(path + "/Tabs/" + tab_name)
     # An opaque backing: the later panels cover the ones under them in the same container.
@@ -207,21 +174,17 @@ def panel(name, path, title, tabs_spec, kind, per_line, cell, cover=True):
 
 
 def maker_container(cat):
-    tex = texture_records(cat)
-    plain, grads = color_records(cat)
-    items, minis = item_records(cat)
+    # The pages' records (which choice, its preset, its lock) are the catalogue files of
+    # tools/gen_catalogues.py, one per page.
     colors_panel, color_tabs = panel(
         "ColorPanel", GLOBAL + "/ColorPanel", "Pick a colour",
-        [("ColorsTab0", "Colours", "ColorsPage0", plain), ("ColorsTab1", "Gradients", "ColorsPage1", grads)],
-        1, 6, 172)
+        [("ColorsTab0", "Colours", "ColorsPage0"), ("ColorsTab1", "Gradients", "ColorsPage1")], 1, 6, 172)
     s1, texture_tabs = panel(
         "S1_container", GLOBAL + "/S1_container", "Pick a slime",
-        [("TexturesTab0", "Classic", "TexturesPage0", tex[:7]), ("TexturesTab1", "Sparkle", "TexturesPage1", tex[7:])],
-        0, 4, 240)
+        [("TexturesTab0", "Classic", "TexturesPage0"), ("TexturesTab1", "Sparkle", "TexturesPage1")], 0, 4, 240)
     s3, item_tabs = panel(
         "S3_container", GLOBAL + "/S3_container", "Add decorations",
-        [("ItemsTab0", "Items", "ItemsPage0", items), ("ItemsTab1", "Sprinkles", "ItemsPage1", minis)],
-        2, 5, 200)
+        [("ItemsTab0", "Items", "ItemsPage0"), ("ItemsTab1", "Sprinkles", "ItemsPage1")], 2, 5, 200)
     global_container = obj("GlobalContainer", [rect((CANVAS_W, PANEL_H), (0.5, 0), (0.5, 0))],
                            [colors_panel, s1, s3], active=False)
     progress = obj("ProgressBar", [rect((900, 64), (0.5, 0), (0.5, 0))], [
@@ -258,15 +221,9 @@ def collection_panel():
     scroll = obj("Scroll", [rect((1040, 1500), (0.5, 1), (0.5, 1)), image(None, [1, 1, 1, 0.01]),
                             {"type": "ScrollView", "vertical": True, "horizontal": False, "content": CUPS}],
                  [content], position=(0, -330, 0))
-    return obj("Select_4", [stretch()], [scroll], active=False)
-
-
-def drawing_choice():
-    # The drawing mode's choice screen; the drawing mode itself fills it in.
-    return obj("SelectContainer_3", [stretch()], [
-        obj("Title", [rect((800, 90), (0.5, 1), (0.5, 1)), label("Drawing", 60)], position=(0, -180, 0)),
-        text_button("BtnBack", "Back", (220, 110), (40, -40, 0), [send(GAME, "ShowSelect_04")], (0, 1), (0, 1)),
-    ], active=False)
+    scroll["components"][0]["size"] = [1040, 1330]  # room for the tab bar below
+    title = obj("Title", [rect((800, 90), (0.5, 1), (0.5, 1)), label("My slimes", 64)], position=(0, -180, 0))
+    return obj("Select_4", [stretch()], [title, scroll], active=False)
 
 
 def cup_template(cat):
@@ -299,12 +256,6 @@ def new_slime_template(cat):
     ], [obj("Caption", [rect((280, 60), (0.5, 0), (0.5, 1)), label("New slime", 36)], position=(0, -4, 0))])
 
 
-def choice_cell():
-    return obj("ChoiceCell", [rect((164, 164), (0.5, 1), (0.5, 1)), image("UI/cell", WHITE),
-                              button(send("", "OnClick")), {"type": "Mode4_Button"}],
-               [obj("Picture", [rect((144, 144)), image(None, raycast=False)])])
-
-
 def sell_window(cat):
     return obj("SellWindow", [stretch()], [
         obj("Dim", [stretch(), image(None, [0.12, 0.05, 0.18, 0.55])]),
@@ -324,15 +275,21 @@ def sell_window(cat):
 
 def canvas(cat):
     maker, lists = maker_container(cat)
+    man = C.manifest()
+    drawing = C.load("Drawing/Catalogue.json")
     select = obj("SelectContainer", [stretch()], [
         obj("SelectBackGround", [stretch(), image(None, BACKGROUND)]),
-        obj("Title", [rect((800, 90), (0.5, 1), (0.5, 1)), label("My slimes", 64)], position=(0, -180, 0)),
+        C.ready_slimes_panel(man),
         collection_panel(),
-        drawing_choice(),
+        C.drawing_choice(man),
         maker,
+        C.mode_bar(man),
     ])
     game = obj("GameContainer", [stretch()], [
+        C.picture_view(),
         text_button("BtnBack", "Back", (220, 110), (40, -40, 0), [send(GAME, "ShowSelect_04")], (0, 1), (0, 1)),
+        C.draw_button(man),
+        C.drawing_tools(man, drawing),
     ], active=False)
     coins = obj("CoinCounter", [rect((330, 110), (1, 1), (1, 1)), image("UI/button", [1, 1, 1, 0.9], sliced=30,
                                                                         raycast=False)], [
@@ -375,9 +332,10 @@ def controllers(cat, lists):
          "select_4": COLLECTION, "selectContainer_3": "/Canvas/SelectContainer/SelectContainer_3",
          "meshCenter": "/Slime/MeshCenter", "selectBackGround": "/Canvas/SelectContainer/SelectBackGround",
          "makerContainer": MAKER,
-         "offObjectsInMaker": ["/Canvas/SelectContainer/SelectBackGround", "/Canvas/SelectContainer/Title"],
+         "offObjectsInMaker": ["/Canvas/SelectContainer/SelectBackGround", C.BAR],
          "resourcePath_mode_4_Materials": t["materialsFolder"], "materialsNames_WhiteMode4": t["names"],
-         "resourcePath_mode_4_Sprites": t["previewsFolder"], "spritesNames_WhiteMode4": t["names"]},
+         "resourcePath_mode_4_Sprites": t["previewsFolder"], "spritesNames_WhiteMode4": t["names"],
+         **C.slime_select_fields(C.manifest())},
         {"type": "SlimeMaker", "progressBar": MAKER + "/ProgressBar", "progressBarUI": MAKER + "/ProgressBar/Fill",
          "speedProgressFill_Base": 0.05, "speedProgressFill_Touch": 0.15,
          "globalContainer": GLOBAL, "S1_container": GLOBAL + "/S1_container", "tabs_textures": lists["texture_tabs"],
@@ -395,6 +353,7 @@ def controllers(cat, lists):
          "coinSound": "/Game/CoinSound", "randomColors": palette},
         {"type": "RewardedVideoController", "currencyLabel": "/Canvas/CoinCounter/Value", "currencyUpdateSpeed": 60},
         {"type": "SoundPlayer"},
+        C.helper(),
     ], [obj("CoinSound", [{"type": "AudioSource", "clip": "Sounds/coin", "volume": 0.8}])])
 
 
@@ -440,6 +399,7 @@ def scene():
         obj("SlimeSettings", [{"type": "SlimeSettings", "table": "Presets/SlimePresets", "isSceneMenu": False}]),
         world_templates(cat),
         controllers(cat, lists),
+        *C.drawing_controller(C.manifest(), C.load("Drawing/Catalogue.json")),
         root,
     ]
     return {"objects": objects}
@@ -455,7 +415,7 @@ def main():
     os.makedirs(PREFAB_DIR, exist_ok=True)
     write_json(os.path.join(PREFAB_DIR, "Cup.json"), cup_template(cat))
     write_json(os.path.join(PREFAB_DIR, "NewSlime.json"), new_slime_template(cat))
-    write_json(os.path.join(PREFAB_DIR, "ChoiceCell.json"), choice_cell())
+    C.write_prefabs(C.manifest())
     write_json(OUT, scene())
     build = os.path.join(ASSETS, "Scenes", "BuildSettings.json")
     with open(build) as f:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, only those not yet present.
-# Usage: tools/install_deps.sh [native|bench|web|browser|window ...]
+# Usage: tools/install_deps.sh [native|bench|web|browser|window|fuzz ...]
 set -euo pipefail
 
 native=(build-essential cmake pkg-config libsdl2-dev libopenal-dev libgl1-mesa-dev
@@ -12,6 +12,8 @@ browser=(chromium)
 # conflicts with such a build, so ask for it only when there is no npm at all.
 command -v npm >/dev/null 2>&1 || browser+=(nodejs npm)
 window=(xvfb xauth)
+# libFuzzer and the sanitizer runtimes come with clang's runtime package.
+fuzz=(clang libclang-rt-14-dev)
 
 wanted=()
 for group in "${@:-native}"; do
@@ -20,6 +22,7 @@ for group in "${@:-native}"; do
     web) wanted+=("${web[@]}") ;;
     browser) wanted+=("${browser[@]}") ;;
     window) wanted+=("${window[@]}") ;;
+    fuzz) wanted+=("${fuzz[@]}") ;;
     *) echo "install_deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done

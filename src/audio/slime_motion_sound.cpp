@@ -48,8 +48,8 @@ bool SlimeMotionSound::ReadSlime(float& signal, bool& touched) {
         return true;
     }
     GameManager* g = lattice ? lattice.get() : GameManager::Instance;
-    if (g && g->built()) {
-        signal = g->MeanPointSpeed();
+    if (g && g->sheet.built()) {
+        signal = g->sheet.MeanPointSpeed();
         touched = LatticeTouched();
         return true;
     }

@@ -1,9 +1,15 @@
 #include "core/slime_select.h"
 
+#include <cmath>
+
 #include "core/slime_game.h"
 #include "deform/slime_settings.h"
+#include "economy/optimization_parms.h"
+#include "economy/tabs.h"
 #include "maker/child_objects_controller.h"
 #include "maker/slime_maker.h"
+#include "paint/painter_game.h"
+#include "paint/picture_manager.h"
 #include "platform/engine/log.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"
@@ -31,11 +37,13 @@ Renderer* SlimeRenderer(GameObject* slime) { return slime ? slime->GetComponent<
 void SlimeSelect::Awake() {
     Instance = this;
     ModeLoaderLink::Instance = this;
+    ModeSelectLink::Instance = this;
 }
 
 void SlimeSelect::OnDestroy() {
     if (Instance == this) Instance = nullptr;
     if (ModeLoaderLink::Instance == this) ModeLoaderLink::Instance = nullptr;
+    if (ModeSelectLink::Instance == this) ModeSelectLink::Instance = nullptr;
 }
 
 void SlimeSelect::ReadFields(const Fields& f) {
@@ -56,9 +64,18 @@ void SlimeSelect::ReadFields(const Fields& f) {
     f.Get("materialsNames_WhiteMode4", materialsNames_WhiteMode4);
     f.Get("resourcePath_mode_4_Sprites", resourcePath_mode_4_Sprites);
     f.Get("spritesNames_WhiteMode4", spritesNames_WhiteMode4);
+    f.GetRef("select_1", select_1);
+    f.GetRef("optim_Select", optim_Select);
+    f.Get("resourcePath_catalogue_Materials", resourcePath_catalogue_Materials);
+    f.Get("materialsNames_Catalogue", materialsNames_Catalogue);
+    f.GetRefs("screenTabs", screenTabs);
 }
 
 void SlimeSelect::Start() {
+    if (Camera* cam = Camera::main()) {
+        cameraPosition_ = cam->transform()->position();
+        cameraKept_ = true;
+    }
     if (Store::GetInt(kLastSelectKey, 1) == 3) OpenSelectContainer_Mode3();
     else ShowSelect_04();
 }
@@ -73,13 +90,21 @@ void SlimeSelect::LoadGame(int _mode, int _itemIndex, int _settingsNum, int _ite
     if (SlimeGame::Instance) SlimeGame::Instance->mode = _mode;
     Store::SetInt(SlimeGame::kModeKey, _mode);
     Show(btnDrawUI, false);
+    RestoreCamera();
     if (Camera* cam = Camera::main()) cam->backgroundColor = Color::white();
     GameObject* slime = Slime();
     if (_mode == 1 || _mode == 10) {
         if (SlimeSettings::Instance) SlimeSettings::Instance->SetSettings(_settingsNum);
+        // A ready-made slime wears the look its catalogue index names.
+        if (Renderer* r = SlimeRenderer(slime); r && _itemIndex >= 0 && !materialsNames_Catalogue.empty())
+            if (auto look = GetMaterialCatalogue(_itemIndex)) r->SetMaterial(look->Instance());
     } else if (_mode == 3) {
-        if (Renderer* r = SlimeRenderer(slime); r && material_Lizun_mode_3)
+        if (Renderer* r = SlimeRenderer(slime); r && material_Lizun_mode_3) {
             r->SetMaterial(material_Lizun_mode_3->Instance());
+            // The drawing slime shows the canvas the painter paints on.
+            if (PictureManager::Instance && PictureManager::Instance->drawTexture)
+                r->material()->SetMainTexture(PictureManager::Instance->drawTexture);
+        }
         if (SlimeSettings::Instance) SlimeSettings::Instance->SetSettings(kDrawingPreset);
         if (slime) {
             const float aspect = Screen::height() > 0 ? static_cast<float>(Screen::width()) / Screen::height() : 1.0f;
@@ -90,7 +115,6 @@ void SlimeSelect::LoadGame(int _mode, int _itemIndex, int _settingsNum, int _ite
         }
         Show(btnDrawUI, true);
     }
-    (void)_itemIndex;
     if (_itemsNum != -1) CreateItems(_itemsNum);
     LoadGame();
 }
@@ -140,6 +164,67 @@ void SlimeSelect::LoadGame_Mode4(int _texture, int _color, int _items, int _sett
     LoadGame(4, -1, 0, -1);
 }
 
+void SlimeSelect::LoadGame_Mode3(bool isMixingGame) {
+    LoadGame(3, -1, 0, -1);
+    FitCameraToCanvas();
+    Show(mode3_simpleColors, !isMixingGame);
+    Show(btnDrawUI, !isMixingGame);
+    Show(mode3_mixingGame, isMixingGame);
+}
+
+void SlimeSelect::ShowSelect_03(bool isMixingGame) {
+    LoadGame_Mode3(isMixingGame);
+    Show(selectContainer, false);
+    CloseSelects();
+    Show(select_3, true);
+    if (auto* tab = btnDrawUI ? btnDrawUI->GetComponent<Tab>() : nullptr) tab->TabSetActive(true);
+    if (isMixingGame) {
+        if (PainterGame::Instance) PainterGame::Instance->OpenMixingGame();
+    } else {
+        if (PainterGame::Instance) PainterGame::Instance->OpenPlainDrawing();
+        if (PictureManager::Instance) PictureManager::Instance->ClearMainTexture_White();
+    }
+}
+
+void SlimeSelect::BtnDrawing() {
+    Tab* tab = btnDrawUI ? btnDrawUI->GetComponent<Tab>() : nullptr;
+    if (Shown(select_3)) {
+        Show(select_3, false);
+        if (tab) tab->TabSetActive(false);
+        return;
+    }
+    Show(select_3, true);
+    if (tab) tab->TabSetActive(true);
+    if (PainterGame::Instance) PainterGame::Instance->gameObject()->SendMessage("SetCanDraw", 2);
+}
+
+void SlimeSelect::RestoreCamera() {
+    Camera* cam = Camera::main();
+    if (!cam || !cameraKept_) return;
+    cam->transform()->SetPosition(cameraPosition_);
+}
+
+void SlimeSelect::FitCameraToCanvas() {
+    Camera* cam = Camera::main();
+    GameObject* slime = Slime();
+    auto* r = slime ? slime->GetComponent<SkinnedMeshRenderer>() : nullptr;
+    if (!cam || !r || !r->sharedMesh) return;
+    const Transform* st = slime->transform();
+    const Bounds& b = r->sharedMesh->bounds;
+    const Vector3 centre = st->TransformPoint(b.center);
+    Transform* ct = cam->transform();
+    const Vector3 forward = ct->forward(), up = ct->up();
+    const float distance = Vector3::Dot(centre - ct->position(), forward);
+    if (!(distance > 0)) return;  // the canvas is not in front of the camera
+    // Half the canvas's extent along the screen's vertical, from its three scaled axes.
+    const float halfHeight = std::fabs(Vector3::Dot(st->TransformVector({b.extents.x, 0, 0}), up)) +
+                             std::fabs(Vector3::Dot(st->TransformVector({0, b.extents.y, 0}), up)) +
+                             std::fabs(Vector3::Dot(st->TransformVector({0, 0, b.extents.z}), up));
+    if (!(halfHeight > 0)) return;
+    ct->SetPosition(centre - forward * distance);
+    cam->fieldOfView = 2.0f * std::atan(halfHeight / distance) * kRad2Deg;
+}
+
 void SlimeSelect::CenterSlime() {
     GameObject* slime = Slime();
     GameObject* centre = meshCenter.get();
@@ -173,9 +258,21 @@ std::shared_ptr<Sprite> SlimeSelect::GetSpriteLizunWhiteMode4(int index) {
     return s;
 }
 
+std::shared_ptr<Material> SlimeSelect::GetMaterialCatalogue(int index) {
+    if (index < 0 || index >= static_cast<int>(materialsNames_Catalogue.size())) {
+        Log::Warning("SlimeSelect: no catalogue slime look " + std::to_string(index));
+        return nullptr;
+    }
+    const std::string path = resourcePath_catalogue_Materials + materialsNames_Catalogue[index];
+    auto m = ResourcesLoader::LoadMaterial(path);
+    if (!m) Log::Warning("SlimeSelect: catalogue slime material not found: " + path);
+    return m;
+}
+
 void SlimeSelect::CheckAllMaterials() {
     for (size_t i = 0; i < materialsNames_WhiteMode4.size(); ++i) GetMaterialLizunWhiteMode4(static_cast<int>(i));
     for (size_t i = 0; i < spritesNames_WhiteMode4.size(); ++i) GetSpriteLizunWhiteMode4(static_cast<int>(i));
+    for (size_t i = 0; i < materialsNames_Catalogue.size(); ++i) GetMaterialCatalogue(static_cast<int>(i));
 }
 
 // --- screens --------------------------------------------------------------------------------
@@ -193,6 +290,7 @@ void SlimeSelect::ShowSelect() {
 }
 
 void SlimeSelect::CloseSelects() {
+    Show(select_1, false);
     Show(select_3, false);
     Show(select_4, false);
     Show(makerContainer, false);
@@ -205,11 +303,20 @@ void SlimeSelect::ShowGame() {
     CloseSelects();
 }
 
+void SlimeSelect::ShowSelect_01() {
+    ShowSelect();
+    CloseSelects();
+    Show(select_1, true);
+    MarkScreenTab(select_1);
+    if (Optim_Select* catalogue = optim_Select.get()) catalogue->Load();
+}
+
 void SlimeSelect::ShowSelect_04() {
     if (Shown(select_4)) return;
     ShowSelect();
     CloseSelects();
     Show(select_4, true);
+    MarkScreenTab(select_4);
     if (SlimeMaker::Instance) SlimeMaker::Instance->LoadUserSlimes();
 }
 
@@ -217,9 +324,17 @@ void SlimeSelect::OpenSelectContainer_Mode3() {
     ShowSelect();
     CloseSelects();
     Show(selectContainer_3, true);
+    MarkScreenTab(selectContainer_3);
+}
+
+void SlimeSelect::MarkScreenTab(const Ref<GameObject>& screen) {
+    const Ref<GameObject>* screens[] = {&select_1, &select_4, &selectContainer_3};
+    for (size_t i = 0; i < screenTabs.size() && i < 3; ++i)
+        if (TabMode* tab = screenTabs[i].get()) tab->TabSetActive(*screens[i] == screen);
 }
 
 void SlimeSelect::OpenMaker() {
+    RestoreCamera();
     CloseSelects();
     Show(makerContainer, true);
     for (const auto& o : offObjectsInMaker) Show(o, false);
@@ -228,7 +343,8 @@ void SlimeSelect::OpenMaker() {
 }
 
 std::string SlimeSelect::ShownScreen() const {
-    for (const Ref<GameObject>* screen : {&makerContainer, &select_4, &selectContainer_3, &select_3, &gameContainer})
+    for (const Ref<GameObject>* screen :
+         {&makerContainer, &select_1, &select_4, &selectContainer_3, &select_3, &gameContainer})
         if (Shown(*screen)) return (*screen)->name;
     if (Shown(selectContainer)) return selectContainer->name;
     return "";
@@ -237,11 +353,20 @@ std::string SlimeSelect::ShownScreen() const {
 bool SlimeSelect::DumpState(DumpWriter& out) const {
     out.Set("screen", ShownScreen());
     out.Set("textures", CountTexturesMode4());
+    // The look the slime wears now: "<material> (Instance)" once dressed.
+    const Renderer* r = SlimeRenderer(Slime());
+    out.Set("slimeMaterial", r && r->sharedMaterial() ? r->sharedMaterial()->name : std::string());
     return true;
 }
 
-bool SlimeSelect::OnMessage(const std::string& name, const MessageArg&) {
+bool SlimeSelect::OnMessage(const std::string& name, const MessageArg& arg) {
     if (name == "ShowSelect_04") ShowSelect_04();
+    else if (name == "ShowSelect_01") ShowSelect_01();
+    else if (name == "ShowSelect_03") ShowSelect_03(arg.AsInt() != 0);
+    else if (name == "ShowSelect_03_JustDraw") ShowSelect_03_JustDraw();
+    else if (name == "ShowSelect_03_MixingColors") ShowSelect_03_MixingColors();
+    else if (name == "LoadGame_Mode3") LoadGame_Mode3(arg.AsInt() != 0);
+    else if (name == "BtnDrawing") BtnDrawing();
     else if (name == "OpenSelectContainer_Mode3") OpenSelectContainer_Mode3();
     else if (name == "ShowSelect") ShowSelect();
     else if (name == "ShowGame") ShowGame();

@@ -10,10 +10,14 @@
 #include "platform/engine/material.h"
 #include "platform/engine/object.h"
 #include "platform/engine/texture.h"
+#include "util/select_lizun.h"
 
 namespace gloop {
 
-class SlimeSelect : public Behaviour, public ModeLoaderLink {
+class Optim_Select;
+class TabMode;
+
+class SlimeSelect : public Behaviour, public ModeLoaderLink, public ModeSelectLink {
 public:
     static SlimeSelect* Instance;
 
@@ -39,8 +43,20 @@ public:
     std::string resourcePath_mode_4_Sprites;
     std::vector<std::string> spritesNames_WhiteMode4;
 
-    // ModeLoaderLink
+    /// The ready-made slimes' screen and the catalogue that fills it when it opens.
+    Ref<GameObject> select_1;
+    Ref<Optim_Select> optim_Select;
+    /// The looks of the ready-made slimes (modes 1 and 10), by catalogue index: material
+    /// resourcePath_catalogue_Materials + materialsNames_Catalogue[index].
+    std::string resourcePath_catalogue_Materials;
+    std::vector<std::string> materialsNames_Catalogue;
+    /// The selection screen's tabs for select_1, select_4 and selectContainer_3; the one of
+    /// the shown screen is on.
+    std::vector<Ref<TabMode>> screenTabs;
+
+    // ModeLoaderLink, ModeSelectLink
     void LoadGame(int _mode, int _itemIndex, int _settingsNum, int _itemsNum) override;
+    GameObject* MixingGamePanel() const override { return mode3_mixingGame.get(); }
     void LoadGame_Mode4(int _texture, int _color, int _items, int _settings) override;
     void OpenMaker() override;
     std::shared_ptr<Material> GetMaterialLizunWhiteMode4(int index) override;
@@ -49,12 +65,25 @@ public:
 
     /// Opens play: SlimeGame.Open, then the play screen.
     void LoadGame();
+    /// Mode 3 with the panels of plain drawing or of the mixing game.
+    void LoadGame_Mode3(bool isMixingGame);
+    /// Enters the drawing mode: plain drawing on a white canvas, or the mixing game.
+    void ShowSelect_03(bool isMixingGame);
+    void ShowSelect_03_JustDraw() { ShowSelect_03(false); }
+    void ShowSelect_03_MixingColors() { ShowSelect_03(true); }
+    /// Shows the ready-made slimes and refills their catalogue.
+    void ShowSelect_01();
     void ShowSelect_04();
     void OpenSelectContainer_Mode3();
     void ShowSelect();
     void ShowGame();
     void CloseSelects();
     void CheckAllMaterials();
+    /// Shows or hides the drawing tools; showing them turns painting on.
+    void BtnDrawing();
+    /// A ready-made slime's material for its catalogue index; null (with a warning) outside
+    /// the list.
+    std::shared_ptr<Material> GetMaterialCatalogue(int index);
     /// Moves the slime, keeping rotation and scale, so that meshCenter lands on x = y = 0 of
     /// the slime's parent space.
     void CenterSlime();
@@ -71,6 +100,16 @@ public:
 private:
     void CreateItems(int itemsNum);
     GameObject* Slime() const;
+    /// Puts the tab of `screen` on and the others off.
+    void MarkScreenTab(const Ref<GameObject>& screen);
+    /// The painter maps the whole screen onto the canvas, so in the drawing mode the camera
+    /// looks straight at the canvas and frames its height exactly (its width follows from the
+    /// aspect-ratio scale); every other screen gets the camera's own placement back.
+    void FitCameraToCanvas();
+    void RestoreCamera();
+
+    bool cameraKept_ = false;
+    Vector3 cameraPosition_;
 };
 
 }  // namespace gloop

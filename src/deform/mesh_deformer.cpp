@@ -11,6 +11,7 @@
 #include "deform/slime_settings.h"
 #include "platform/engine/cloth.h"
 #include "platform/engine/input.h"
+#include "platform/engine/json_text.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/engine/render.h"
@@ -32,7 +33,9 @@ Matrix4 MeshToFrame(const Transform* self, const GameObject* frame) {
     return frame->transform()->worldToLocalMatrix() * self->localToWorldMatrix();
 }
 
-float RoundToTenth(float v) { return static_cast<float>(RoundToInt(v * 10.0f)) / 10.0f; }
+// Halves to even, in double: the float product rounds first, so 0.35f (0.3499999940) would
+// become 3.5 and then 0.4, and 10.9499998f would become 11.
+float RoundToTenth(double v) { return static_cast<float>(std::nearbyint(v * 10.0) / 10.0); }
 
 }  // namespace
 
@@ -70,7 +73,7 @@ void MeshDeformer::ReadFields(const Fields& f) {
     f.Get("neighbors", rings);
     if (!rings.empty()) {
         auto text = Resources::Load<TextAsset>(rings);
-        auto data = text ? nlohmann::json::parse(text->text, nullptr, false) : nlohmann::json();
+        auto data = text ? ParseJsonText(text->text) : nlohmann::json();
         if (!text || data.is_discarded() || !data.is_object()) {
             Log::Warning("MeshDeformer: neighbour rings not found or damaged: " + rings);
         } else {
@@ -79,6 +82,23 @@ void MeshDeformer::ReadFields(const Fields& f) {
             vertexNeighbors_2 = std::move(m.vertexNeighbors_2);
         }
     }
+}
+
+bool MeshDeformer::HasMesh() const {
+    const size_t n = displacedVertices.size();
+    return n > 0 && originalVertices.size() == n && local_originalVertices.size() == n &&
+           vertexVelocities.size() == n && fingerDelta.size() == n && isVertexUnderFinger.size() == n &&
+           fingerId.size() == n && ring1Start_.size() == n + 1 && ring2Start_.size() == n + 1;
+}
+
+bool MeshDeformer::ReadyOrWarn() {
+    if (HasMesh()) return true;
+    if (!warnedNoMesh_) {
+        Log::Warning("MeshDeformer: no mesh was built on " + gameObject()->path() +
+                     " (no slime preset applied, or a damaged preset); the deformer does nothing");
+        warnedNoMesh_ = true;
+    }
+    return false;
 }
 
 void MeshDeformer::Init() {
@@ -101,6 +121,7 @@ void MeshDeformer::Init() {
     fingerId.assign(n, -1);
     blocksDirty_ = true;
     BuildRingTables();
+    warnedNoMesh_ = false;  // a later failed rebuild says so again
 }
 
 void MeshDeformer::SetNeighbors(std::vector<VertexNeighbors> ring1, std::vector<VertexNeighbors> ring2) {
@@ -161,7 +182,7 @@ void MeshDeformer::SetSettings(const SlimeSetting& p) {
 void MeshDeformer::AddDeformingForce(Vector3 point, int finger) {
     // A disabled deformer (between a rebuild and activation) must not collect captures it
     // would never integrate or clear.
-    if (!isActiveAndEnabled()) return;
+    if (!isActiveAndEnabled() || !ReadyOrWarn()) return;
     const Transform* self = transform();
     const Vector3 p = self ? self->InverseTransformPoint(point) : point;
     frameDt_ = Time::deltaTime();
@@ -320,6 +341,7 @@ bool MeshDeformer::FingerTouching(int finger) const {
 }
 
 void MeshDeformer::Update() {
+    if (!ReadyOrWarn()) return;
     blocksDirty_ = true;
     AdditionalSettings* a = adds.get();
     if (a && a->isFingerUpForce) FingerUpUpdate();
@@ -360,6 +382,7 @@ void MeshDeformer::FixFingerId() {
 // Late step
 
 void MeshDeformer::LateUpdate() {
+    if (!ReadyOrWarn()) return;
     const float dt = Time::deltaTime();
     factors_.kd = 1.0f - damping * dt;
     factors_.ks = dt / uniformScale;
@@ -395,7 +418,7 @@ void MeshDeformer::LateUpdate() {
             }
         }
     }
-    IntegrateRange(0, nb, true, factors_);
+    IntegrateRange(0, nb, nb > 0, factors_);
     IntegrateRange(nb, n, false, factors_);
     blocksDirty_ = true;
 

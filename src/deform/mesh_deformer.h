@@ -85,6 +85,9 @@ public:
     void UpdateVertex(int i);
     /// True when at least one vertex is under a finger this frame.
     bool MeshTouched() const;
+    /// True once Init has built every per-vertex array for a mesh with vertices. Until then
+    /// (no preset applied, a damaged preset record) the deformer does nothing.
+    bool HasMesh() const;
     /// How fast the slime moves now: mean speed of the vertices that are neither held nor
     /// pinned, mesh units per second (0 without any). Read after the late step.
     float MeanFreeSpeed() const;
@@ -140,6 +143,9 @@ private:
     }
 
     void PrepareBlocks();
+    /// HasMesh, warning once per deformer while it is false.
+    bool ReadyOrWarn();
+    bool warnedNoMesh_ = false;
 
     StepFactors factors_;
     // Planar contacts skip whole blocks of vertices that the contact's finger does not hold

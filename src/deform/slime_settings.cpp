@@ -5,6 +5,7 @@
 #include "deform/additional_settings.h"
 #include "deform/grid.h"
 #include "platform/engine/cloth.h"
+#include "platform/engine/json_text.h"
 #include "platform/engine/log.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/resources.h"
@@ -31,7 +32,7 @@ json LoadRecord(const json& entry, const std::string& where) {
         Log::Warning("SlimeSettings: record not found: " + path);
         return json::object();
     }
-    json data = json::parse(text->text, nullptr, false);
+    json data = ParseJsonText(text->text);
     if (data.is_discarded() || !data.is_object()) {
         Log::Warning("SlimeSettings: damaged record: " + path);
         return json::object();

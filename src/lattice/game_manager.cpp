@@ -16,7 +16,9 @@ namespace gloop {
 GameManager* GameManager::Instance = nullptr;
 
 void GameManager::Awake() {
+    if (Instance && Instance != this) Log::Error("Muliple GameManager instances detected");
     Instance = this;
+    LevelSceneAwake();
     Transform* t = transform();
     if (t->childCount() > 0) audioSlimeMove = t->GetChild(0)->gameObject()->GetComponent<AudioSource>();
     if (t->childCount() > 1) Childrens = t->GetChild(1)->gameObject();
@@ -25,7 +27,8 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     if (_downPanel && !_downPanelCanvas) _downPanelCanvas = _downPanel->GetComponent<FadeGroup>();
-    if (initOnStart) Init();
+    if (isLevelScene) LevelSceneStart();
+    else if (initOnStart) Init();
 }
 
 void GameManager::OnDestroy() {
@@ -33,62 +36,63 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::ReadFields(const Fields& f) {
-    f.Get("refractionLevel", refractionLevel);
-    f.Get("applyInitialForces", applyInitialForces);
+    f.Get("refractionLevel", sheet.refractionLevel);
+    f.Get("applyInitialForces", sheet.applyInitialForces);
     f.Get("ambientLightColor", ambientLightColor);
     f.Get("overrideTextureHue", overrideTextureHue);
     f.Get("textureOverrideColor", textureOverrideColor);
-    f.Get("velocityDecay", velocityDecay);
-    f.Get("stretchFactor", stretchFactor);
-    f.Get("physicsSpeed", physicsSpeed);
-    f.Get("tightnessFactor", tightnessFactor);
-    f.GetEnum("flipProtectionLevel", flipProtectionLevel);
-    f.Get("isFixedDuringSwipe", isFixedDuringSwipe);
-    f.Get("materialStickiness", materialStickiness);
-    f.Get("pokeEffect", pokeEffect);
-    f.Get("relativeMovementConstraint", relativeMovementConstraint);
-    f.Get("fingerPressStrength", fingerPressStrength);
-    f.Get("fingerRadius", fingerRadius);
-    f.Get("fingerStrength", fingerStrength);
-    f.Get("xmax", xmax);
-    f.Get("ymax", ymax);
-    f.Get("xSize", xSize);
-    f.Get("ySize", ySize);
+    f.Get("velocityDecay", sheet.velocityDecay);
+    f.Get("stretchFactor", sheet.stretchFactor);
+    f.Get("physicsSpeed", sheet.physicsSpeed);
+    f.Get("tightnessFactor", sheet.tightnessFactor);
+    f.GetEnum("flipProtectionLevel", sheet.flipProtectionLevel);
+    f.Get("isFixedDuringSwipe", sheet.isFixedDuringSwipe);
+    f.Get("materialStickiness", sheet.materialStickiness);
+    f.Get("pokeEffect", sheet.pokeEffect);
+    f.Get("relativeMovementConstraint", sheet.relativeMovementConstraint);
+    f.Get("fingerPressStrength", sheet.fingerPressStrength);
+    f.Get("fingerRadius", sheet.fingerRadius);
+    f.Get("fingerStrength", sheet.fingerStrength);
+    f.Get("xmax", sheet.xmax);
+    f.Get("ymax", sheet.ymax);
+    f.Get("xSize", sheet.xSize);
+    f.Get("ySize", sheet.ySize);
     f.Get("initOnStart", initOnStart);
     f.GetRef("DirectionalLight", DirectionalLight);
     f.GetRef("_downPanel", _downPanel);
     f.GetRef("_downPanelCanvas", _downPanelCanvas);
+    ReadLevelFields(f);
 }
 
 void GameManager::Init() {
     mesh = std::make_shared<Mesh>();
     mesh->name = "LatticeSlime";
     if (auto* filter = GetComponent<MeshFilter>()) filter->sharedMesh = mesh;
-    BuildSheet();
-    if (!built()) return;
+    sheet.BuildSheet();
+    if (!sheet.built()) return;
 
-    mesh->vertices = origPos;
-    mesh->uv = startUvs;
-    mesh->colors = colors;
-    mesh->triangles = tris;
+    mesh->vertices = sheet.origPos();
+    mesh->uv = sheet.startUvs();
+    mesh->colors = sheet.colors();
+    mesh->triangles = sheet.tris();
     mesh->RecalculateNormals();
     mesh->RecalculateBounds();
     mesh->MarkDynamic();
     mesh->MarkAttributesChanged();
     // BuildSheet has run the first refraction pass; hand its coordinates on.
-    if (isRefractionChanged) mesh->uv = uvs;
+    if (sheet.isRefractionChanged) mesh->uv = sheet.uvs();
 
-    if (applyInitialForces) {
+    if (sheet.applyInitialForces) {
         for (int n = 0; n < 60; ++n) {
             const Vector3 push(0, 0, Random::Range(-0.2f, 0.2f));
-            const int cx = Random::Range(3, xmax - 3);
-            const int cy = Random::Range(3, ymax - 3);
+            const int cx = Random::Range(3, sheet.columns() - 3);
+            const int cy = Random::Range(3, sheet.rows() - 3);
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int x = cx + dx, y = cy + dy;
                     // Lattices narrower than 7 points leave the draw range empty (Range gives 3).
-                    if (x < 0 || y < 0 || x >= xmax || y >= ymax) continue;
-                    vecData[vi(x, y)].velocity += push / (std::sqrt(static_cast<float>(dx * dx + dy * dy)) + 1);
+                    if (x < 0 || y < 0 || x >= sheet.columns() || y >= sheet.rows()) continue;
+                    sheet.AddVelocity(sheet.vi(x, y), push / (std::sqrt(static_cast<float>(dx * dx + dy * dy)) + 1));
                 }
         }
     }
@@ -105,10 +109,10 @@ void GameManager::SetUpTexture() {
     std::shared_ptr<Texture2D> readable = TextureToReadable(*main);
     readableTexture_ = TextureToReadable(*main);
     if (!readable || !readableTexture_) return;
-    reusablePixels = readable->GetPixels();
-    defaultHSVs = GetPixelHSVs(reusablePixels);
+    sheet.reusablePixels = readable->GetPixels();
+    sheet.defaultHSVs = LatticeSlime::GetPixelHSVs(sheet.reusablePixels);
     material->SetMainTexture(readableTexture_);
-    defaultTextureHue = currentTextureHue = GetAverageHue(readableTexture_->GetPixels());
+    sheet.defaultTextureHue = sheet.currentTextureHue = LatticeSlime::GetAverageHue(readableTexture_->GetPixels());
     if (overrideTextureHue) ChangeTextureHueSaturation(textureOverrideColor);
 }
 
@@ -125,10 +129,10 @@ void GameManager::ChangeTextureHueSaturation(const Color& color) {
         Log::Warning("GameManager: the main texture was replaced after set-up; it is not re-hued");
         return;
     }
-    if (!ChangeArrayHueSaturation(reusablePixels, h, saturation, value)) return;
-    readableTexture_->SetPixels(reusablePixels);
+    if (!sheet.ChangeArrayHueSaturation(sheet.reusablePixels, h, saturation, value)) return;
+    readableTexture_->SetPixels(sheet.reusablePixels);
     readableTexture_->Apply();
-    currentTextureHue = h;
+    sheet.currentTextureHue = h;
 }
 
 void GameManager::DisableFingers() { Input::MarkFingersStartedOverUi(); }
@@ -140,7 +144,7 @@ void GameManager::Update() {
     AudioSource* audio = audioSlimeMove.get();
     if (audio && !audio->isPlaying()) audio->Play();
     // Without a sheet (no level could be loaded) only the panel and the sound carry on.
-    if (built()) ResetFixedFlags();
+    if (sheet.built()) sheet.ResetFixedFlags();
 
     if (audio) {
         const Vector3 source = audio->transform()->position();
@@ -156,13 +160,13 @@ void GameManager::Update() {
             Vector3(LerpUnclamped(p.x, soundTarget_.x, 0.3f), LerpUnclamped(p.y, soundTarget_.y, 0.3f), p.z));
     }
 
-    if (built()) {
-        StepPhysics();
+    if (sheet.built()) {
+        sheet.StepPhysics();
         UpdateChildSlimes();
         RecalcNormals();
     }
     if (audio) audio->volume = targetSlimeMoveAudioVol + (audio->volume - targetSlimeMoveAudioVol) * 0.8f;
-    EasePhysicsSpeed(Time::deltaTime());
+    sheet.EasePhysicsSpeed(Time::deltaTime());
 }
 
 void GameManager::FingerPass() {
@@ -194,7 +198,7 @@ void GameManager::FingerPass() {
         if (finger.id != 99) lastFingerTouchTime = Time::time();
         targetSlimeMoveAudioVol = std::min(1.0f, std::max(targetSlimeMoveAudioVol, 3 * delta.magnitude()));
         soundTarget_ = Vector2(current.x, current.y);
-        PressFinger(finger, last, current);
+        sheet.PressFinger(finger, last, current);
     }
 }
 
@@ -211,27 +215,28 @@ void GameManager::FadeInFadeOutPanel() {
 }
 
 void GameManager::RecalcNormals() {
-    if (!built() || !mesh) return;
-    ComputeNormals();
-    mesh->vertices = *newPos;
-    mesh->normals = normals;
+    if (!sheet.built() || !mesh) return;
+    sheet.ComputeNormals();
+    mesh->vertices = sheet.newPos();
+    mesh->normals = sheet.normals();
     mesh->MarkPositionsChanged();
     CalculateRefractions();
 }
 
 void GameManager::CalculateRefractions() {
-    if (!UpdateRefractionUvs() || !mesh) return;
-    mesh->uv = uvs;
+    if (!sheet.UpdateRefractionUvs() || !mesh) return;
+    mesh->uv = sheet.uvs();
     mesh->MarkAttributesChanged();
 }
 
 bool GameManager::DumpState(DumpWriter& out) const {
-    out.Set("points", built() ? pointCount() : 0);
-    out.Set("centreDepth", CentreDepth());
-    out.Set("maxDepth", MaxDepth());
-    out.Set("borderMaxOffset", BorderMaxOffset());
-    out.Set("fixedCount", FixedCount());
-    out.Set("physicsSpeed", currentPhysicsSpeed);
+    out.Set("points", sheet.built() ? sheet.pointCount() : 0);
+    out.Set("centreDepth", sheet.CentreDepth());
+    out.Set("maxDepth", sheet.MaxDepth());
+    out.Set("borderMaxOffset", sheet.BorderMaxOffset());
+    out.Set("fixedCount", sheet.FixedCount());
+    out.Set("currentPhysicsSpeed", sheet.currentPhysicsSpeed);
+    DumpLevelState(out);
     return true;
 }
 

@@ -1,10 +1,11 @@
 // The level scene's slime without the engine: the sheet of points, its constraints, the
 // finger press, integration, normals, refraction coordinates and the texture hue tables.
-// GameManager adds the engine side (mesh, sound, panel, fingers from the touch package);
-// tests and benchmarks drive this part directly.
+// GameManager owns one and adds the engine side (mesh, sound, panel, fingers from the touch
+// package); tests and benchmarks drive it directly.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lattice/flip_protection_level.h"
@@ -14,9 +15,21 @@
 
 namespace gloop {
 
+class ConstraintLanes;
+
 class LatticeSlime {
 public:
-    // Parameters (a level record writes them before Init).
+    /// Inclusive ranges of columns and rows.
+    struct Window {
+        int x0, x1, y0, y1;
+    };
+
+    LatticeSlime();
+    ~LatticeSlime();
+    LatticeSlime(LatticeSlime&&) noexcept;
+    LatticeSlime& operator=(LatticeSlime&&) noexcept;
+
+    // Parameters (a level record writes them before BuildSheet).
     float refractionLevel = 0;        ///< refraction strength; 0 switches it off
     bool applyInitialForces = false;  ///< 60 random pushes when the sheet is built
     float velocityDecay = 0.01f;      ///< fraction of velocity lost per frame
@@ -32,24 +45,11 @@ public:
     float fingerRadius = 1;                   ///< finger reach, local units
     float fingerStrength = 1;                 ///< sharpness of the reach profile
 
-    int xmax = 41, ymax = 41;      ///< points per row and per column
+    int xmax = 41, ymax = 41;      ///< points per row and per column of the next BuildSheet
     float xSize = 10, ySize = 10;  ///< sheet size, local units
-    int xmid = 0, ymid = 0;
 
     float currentPhysicsSpeed = 1;  ///< eased toward physicsSpeed
     float physicsStrength = 1;      ///< currentPhysicsSpeed^4, used by the constraint pass
-
-    // The sheet (sized once by BuildSheet).
-    std::vector<Vector3> newPos1, newPos2;
-    std::vector<Vector3> origPos;
-    std::vector<Vector3>* prevPos = nullptr;  ///< read during a pass
-    std::vector<Vector3>* newPos = nullptr;   ///< written during a pass; the current shape
-    std::vector<Vector2> uvs;                 ///< refraction texture coordinates
-    std::vector<Vector2> startUvs;            ///< flat coordinates of the rest shape
-    std::vector<Color> colors;
-    std::vector<int> tris;
-    std::vector<VectorData> vecData;
-    std::vector<Vector3> normals;  ///< camera-facing normals of the current shape
 
     // Texture hue state.
     bool isRefractionChanged = false;   ///< refraction was on at the last pass
@@ -58,21 +58,46 @@ public:
     std::vector<Vector3> defaultHSVs;   ///< (h, s, v) of every pixel as loaded
     std::vector<Color> reusablePixels;  ///< rewritten in place by each re-hue
 
-    bool built() const { return !vecData.empty(); }
-    int pointCount() const { return xmax * ymax; }
-    int vi(int x, int y) const { return x + y * xmax; }
+    // The built sheet, read only. Sizes are those of the last BuildSheet, whatever xmax and
+    // ymax say now.
+    bool built() const { return !vecData_.empty(); }
+    int columns() const { return width_; }  ///< points per row
+    int rows() const { return height_; }    ///< points per column
+    int pointCount() const { return width_ * height_; }
+    int vi(int x, int y) const { return x + y * width_; }
+    int xmid() const { return width_ / 2; }
+    int ymid() const { return height_ / 2; }
+    const std::vector<Vector3>& newPos() const { return buffers_[current_]; }  ///< the current shape
+    const std::vector<Vector3>& prevPos() const { return buffers_[1 - current_]; }
+    const std::vector<Vector3>& newPos1() const { return buffers_[0]; }
+    const std::vector<Vector3>& newPos2() const { return buffers_[1]; }
+    const std::vector<Vector3>& origPos() const { return origPos_; }     ///< the rest shape
+    const std::vector<Vector2>& uvs() const { return uvs_; }             ///< refraction texture coordinates
+    const std::vector<Vector2>& startUvs() const { return startUvs_; }   ///< flat coordinates of the rest shape
+    const std::vector<Color>& colors() const { return colors_; }         ///< vertex colours
+    const std::vector<int>& tris() const { return tris_; }               ///< triangle indices
+    const std::vector<VectorData>& vecData() const { return vecData_; }  ///< per-point state
+    const std::vector<Vector3>& normals() const { return normals_; }     ///< camera-facing, from ComputeNormals
 
     /// Rest shape, triangles, points and constraints from the current field values, the
-    /// first refraction pass included. Needs xmax, ymax >= 2.
+    /// first refraction pass included. Needs 2..4096 points per side; otherwise warns and
+    /// leaves no sheet.
     void BuildSheet();
     /// Adds to (x1, y1) a constraint toward (x2, y2) when (x2, y2) lies on the sheet.
     void AddConstraint(int x1, int y1, int x2, int y2, float strength);
-    /// Rebuilds the solver's flat copy of the constraints; call after editing vecData's.
-    void RebuildConstraintSchedule();
+
+    // Editing the built sheet (levels, tests); indices outside the sheet are ignored.
+    /// Moves point i of the current shape.
+    void SetPosition(int i, Vector3 p);
+    void SetVelocity(int i, Vector3 v);
+    void AddVelocity(int i, Vector3 dv);
+    /// Replaces point i's constraints; the constraint pass picks the change up.
+    void SetConstraints(int i, std::vector<Constraint> constraints);
 
     /// Frame step 3: every point's current flag back to its permanent one.
     void ResetFixedFlags();
-    void SwapBuffers() { std::swap(prevPos, newPos); }
+    /// prevPos and newPos change places; nothing is copied.
+    void SwapBuffers() { current_ = 1 - current_; }
 
     /// One finger of the finger pass, positions in the sheet's local frame: swaps the
     /// buffers and presses or releases the points under the finger's samples.
@@ -85,8 +110,12 @@ public:
     static Vector3 HandleTriangleFlip(Vector3 a1, Vector3 a2, Vector3 b1, Vector3 b2);
     static bool IsFlip(Vector3 a, Vector3 b) { return a.x * b.y - a.y * b.x > 0; }
 
-    /// Frame steps 7 to 9: swap and copy, integration, one constraint pass.
+    /// Frame steps 7 to 9: Integrate, then ApplyConstraints.
     void StepPhysics();
+    /// Frame steps 7 and 8: swap, then prevPos integrated into newPos.
+    void Integrate();
+    /// Frame step 9: one constraint pass in the centre-out order, in place on newPos.
+    void ApplyConstraints();
     /// Applies point i's own constraints once, in place on newPos.
     void ApplyMaterialStretch(int i);
     /// Frame step 12; dt in seconds.
@@ -115,52 +144,51 @@ public:
     float MeanPointSpeed() const;
 
 private:
-    friend struct LatticeLanes;  // the lanes' constraint pass
-    void IntegrateInto(const Vector3* from, Vector3* to, float decay);
-    void ConstraintPass();
+    friend class LatticeReference;  // the plain order works on the same buffers
 
-    // The active constraints as flat arrays: point i's are slots [conStart_[i],
-    // conStart_[i + 1]); one padding slot at the end (j = the sink record, active = 0) is
-    // what an exhausted or empty lane reads. 16 bytes so four lanes' slots transpose as one.
-    struct alignas(16) Slot {
-        int j;
-        float restDistance;
-        float strength;
-        int active;
-    };
-    std::vector<int> conStart_;
-    std::vector<Slot> slots_;
-    // The centre-out order regrouped into lanes of points that share no point; groups run in
-    // sequence and every pair of points that touch a common point keeps its order, so the
-    // result is that of the plain order while the lanes' chains overlap in the CPU.
-    static constexpr int kLanes = 8;
-    std::vector<int> groups_;  // kLanes entries per group, -1 for an empty lane
-    struct alignas(16) QuadSlots {
-        int j[4];
-        float restDistance[4];
-        float strength[4];
-        int active[4];
-    };
-    std::vector<QuadSlots> stream_;  // per group: its rounds of kLanes slots, padded
-    std::vector<int> streamStart_, groupRounds_;
-    // Position and velocity of a point side by side for the constraint pass, and whether it
-    // may move (1 or 0, beside the position, so a gather of the position brings it along);
-    // one entry more than there are points, the sink.
-    struct alignas(16) Record {
-        float px, py, pz, movable, vx, vy, vz, unused;
-    };
-    std::vector<Record> records_;
-    // One group's corrections of its far ends, written once the group is done.
-    struct Pending {
-        int j;
-        alignas(16) float d[4];
-    };
-    std::vector<Pending> pending_;
-    // A point that names the same other point twice cannot defer its far ends.
-    bool plainPass_ = false;
-    std::vector<float> faceNormals_;    // per cell: lower face x, y, z, then upper face x, y, z
-    std::vector<float> spanX_, spanY_;  // per column x span, per row y span (low, then high)
-    std::vector<float> soa_;            // the shape's x, y and z rows for the normals
+    // Finger-pass steps (lattice_slime.cpp).
+    void SetUpTiles();
+    void MeasureTile(int tile, const Vector3* pos);
+    void RestoreOtherBuffer();
+    void TilesMeeting(float left, float right, float bottom, float top);
+    void AllTiles();
+    void MarkPressed(const Vector3* at, int count, bool windowed, float near);
+    void TouchSample(bool release, Vector3 at, Vector3 delta);
+    /// Anything but the finger pass that writes a buffer calls this: the other buffer no
+    /// longer differs from newPos in known tiles only.
+    void ForgetOtherBuffer() { otherValid_ = false; }
+
+    /// newPos for writing; whoever writes it but the finger pass goes through here.
+    std::vector<Vector3>& next() {
+        ForgetOtherBuffer();
+        return buffers_[current_];
+    }
+    void RebuildConstraintSchedule();
+
+    int width_ = 0, height_ = 0;
+    std::vector<Vector3> buffers_[2];  // newPos1 and newPos2
+    int current_ = 0;                  // which of them is newPos
+    std::vector<Vector3> origPos_;
+    std::vector<Vector2> uvs_, startUvs_;
+    std::vector<Color> colors_;
+    std::vector<int> tris_;
+    std::vector<VectorData> vecData_;
+    std::vector<Vector3> normals_;
+
+    std::unique_ptr<ConstraintLanes> lanes_;  // the constraint pass's own layout
+    bool scheduleStale_ = false;              // constraints edited since the lanes were built
+    std::vector<float> faceNormals_;          // per cell: lower face x, y, z, then upper face x, y, z
+    // The finger pass's tiles of the interior (tileSide points square) and their boxes on
+    // prevPos, padded to a multiple of four with empty boxes; the tiles the last finger moved.
+    int tileSide_ = 4, tilesX_ = 0, tilesY_ = 0;
+    std::vector<Window> tileWindows_;
+    std::vector<float> tileLoX_, tileHiX_, tileLoY_, tileHiY_;
+    std::vector<uint8_t> tileMoved_;
+    std::vector<int> movedTiles_, hitTiles_, markTiles_;
+    std::vector<uint32_t> tileSeen_;  // marked with tileStamp_ once in markTiles_
+    uint32_t tileStamp_ = 0;
+    bool otherValid_ = false;  // the other buffer equals newPos outside movedTiles_
+    std::vector<float> soa_;   // the shape's x, y and z rows for the normals
 };
 
 }  // namespace gloop

@@ -11,6 +11,9 @@ std::shared_ptr<Texture2D> TextureToReadable(const Texture2D& texture) {
     Graphics::Blit(texture, *target);
     auto copy = std::make_shared<Texture2D>(w, h);
     copy->name = texture.name;
+    // The copy is drawn in the original's place, so it tiles and filters the same way.
+    copy->wrapMode = texture.wrapMode;
+    copy->filterMode = texture.filterMode;
     copy->SetPixels32(target->GetPixels32());
     copy->Apply();
     RenderTexture::ReleaseTemporary(target);

@@ -2,7 +2,7 @@
 
 #include "maker/child_objects_controller.h"
 #include "maker/maker_buttons.h"
-#include "maker/maker_catalogue.h"
+#include "maker/optim_pref_make.h"
 #include "maker/slime_maker.h"
 #include "maker/user_slime.h"
 #include "platform/engine/scene.h"
@@ -18,7 +18,7 @@ void RegisterMakerComponents() {
     RegisterComponent<Mode4_Button>("Mode4_Button");
     RegisterComponent<BtnMakeNewSlime>("BtnMakeNewSlime");
     RegisterComponent<UserSlime>("UserSlime");
-    RegisterComponent<MakerCatalogue>("MakerCatalogue");
+    RegisterComponent<OptimPref_Make>("OptimPref_Make");
 }
 
 }  // namespace gloop

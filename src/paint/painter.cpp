@@ -122,8 +122,8 @@ Vector2 Painter::CanvasPixel(bool clampToCanvas) const {
 //   2       H        press px    segment preDrag->now    -              now
 //   3       U        (0, 0)      -                       press -> now   (0, 0)
 //
-// A press outside the canvas, or a drag cancelled by "SetCanDraw", leaves dragStart (0, 0)
-// and the held frames do nothing until the next press.
+// A press outside the canvas or on a widget, or a drag cancelled by "SetCanDraw", leaves
+// dragStart (0, 0) and the held frames do nothing until the next press.
 void Painter::Update() {
     if (canDraw != 2) return;
     const int W = Screen::width(), H = Screen::height();
@@ -134,7 +134,8 @@ void Painter::Update() {
                     imgRect.height * (static_cast<float>(H) - raw.y) / static_cast<float>(H));
 
     if (Input::pointer().down) {
-        if (imgRect.Contains(mouse)) {
+        // A press on a button or panel above the canvas is the widget's, not a stroke.
+        if (imgRect.Contains(mouse) && !Input::IsOverUi(raw)) {
             if (tool == PaintTool::Vector) {
                 Vector2 m(mouse.x - imgRect.x, imgRect.height - (mouse.y - imgRect.y));
                 BezierPoints.emplace_back(m, m - Vector2(50, 10), m + Vector2(50, 10));
@@ -218,6 +219,19 @@ bool Painter::OnMessage(const std::string& name, const MessageArg& arg) {
         // Forget the last painted point too: otherwise the first frame of the next touch
         // would join it to the new press with a stray segment.
         preDrag = kNoDrag;
+        return true;
+    }
+    // The tool buttons of the drawing panel bind these by name.
+    if (name == "SetBrush") {
+        SetBrush();
+        return true;
+    }
+    if (name == "SetEraser") {
+        SetEraser();
+        return true;
+    }
+    if (name == "ResetHardness") {
+        ResetHardness();
         return true;
     }
     if (name == "SetBrushSize") {

@@ -8,7 +8,7 @@
 
 namespace gloop {
 
-/// Registers "Painter" with the scene registry.
+/// Registers the painter, the drawing mode, the picture manager and their buttons and cells.
 void RegisterPaintComponents();
 
 /// The canvas of the painter on `object`, or null when it has none (for "saveTexture").

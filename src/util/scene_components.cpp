@@ -24,8 +24,9 @@ void OffsetScroller::Start() {
 void OffsetScroller::Update() {
     auto m = SharedMaterialOf(*this);
     if (!m) return;
-    float t = Time::time() * scrollSpeed;
-    m->SetTextureOffset("_MainTex", {savedOffset.x, t - std::floor(t)});
+    // In double: a float product of a long game time loses the fraction it is after.
+    const double t = Time::time() * static_cast<double>(scrollSpeed);
+    m->SetTextureOffset("_MainTex", {savedOffset.x, static_cast<float>(t - std::floor(t))});
 }
 
 void OffsetScroller::OnDisable() {

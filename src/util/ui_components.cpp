@@ -55,7 +55,9 @@ void Toast::Start() {
 void Toast::Update() {
     // A fade time of zero or less would divide by zero (and 0 / 0 never reaches 0, so the
     // toast would stay forever); it means "gone at once".
-    float alpha = fadeTime > 0 ? 1.0f - (Time::time() - startTime) / fadeTime : 0.0f;
+    // The elapsed time in double, then to float: two float clock readings subtract to a
+    // hair under the fade time, and the toast would stay one frame too long.
+    float alpha = fadeTime > 0 ? 1.0f - static_cast<float>(Time::time() - startTime) / fadeTime : 0.0f;
     if (Label* l = label.get()) l->SetAlpha(alpha);
     if (alpha <= 0.0f) Destroy(gameObject());
 }

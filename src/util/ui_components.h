@@ -16,7 +16,7 @@ namespace gloop {
 class Toast : public Behaviour {
 public:
     float fadeTime = 1.0f;   ///< seconds
-    float startTime = 0.0f;  ///< game time when the toast started
+    double startTime = 0.0;  ///< game time when the toast started (double, as the clock)
     Ref<Label> label;
 
     /// Takes the object's label (on it or below it) and shows `text` on it.

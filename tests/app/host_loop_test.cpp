@@ -105,7 +105,7 @@ TEST_F(HostLoopTest, HidingWritesTheStoreAndStopsGameTimeUntilShown) {
 TEST_F(HostLoopTest, AScriptOwnsTheFingersAndABrokenStepEndsTheRunWithCode3) {
     const std::filesystem::path script = folder_ / "script.json";
     std::ofstream(script) << R"({"steps": [{"touch": {"id": 4, "phase": "began", "x": 0.5, "y": 0.5}},
-                                           {"frames": 2}, {"wiggle": 1}]})";
+                                           {"frames": 2}, {"message": {"object": "/Nobody", "name": "Wiggle"}}]})";
     options_.script = script.string();
     window_.next.fingers.push_back({0, TouchPhase::Began, {10, 10}, {10, 10}, false});
     HostLoop loop(window_, options_);
@@ -117,6 +117,15 @@ TEST_F(HostLoopTest, AScriptOwnsTheFingersAndABrokenStepEndsTheRunWithCode3) {
     EXPECT_FALSE(loop.Frame());
     EXPECT_NE(loop.error().find("step 2"), std::string::npos) << loop.error();
     EXPECT_EQ(loop.Shutdown(), 3);
+}
+
+TEST_F(HostLoopTest, AStepOfTheWrongShapeFailsTheBootWithCode3) {
+    const std::filesystem::path script = folder_ / "script.json";
+    std::ofstream(script) << R"({"steps": [{"frames": 2}, {"wiggle": 1}]})";
+    options_.script = script.string();
+    HostLoop loop(window_, options_);
+    EXPECT_EQ(loop.Boot(), 3);
+    EXPECT_NE(loop.error().find("step 1"), std::string::npos) << loop.error();
 }
 
 TEST_F(HostLoopTest, AMissingSceneFailsTheBootAndClosesWhatItStarted) {

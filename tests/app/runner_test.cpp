@@ -1,8 +1,11 @@
 // The scripted-run contract: steps, held input, errors by step index, the dump.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "app/runner.h"
 #include "common/engine_fixture.h"
@@ -112,6 +115,93 @@ TEST_F(RunnerTest, BrokenStepsNameTheirIndex) {
     ScriptPlayer p;
     EXPECT_FALSE(p.LoadText("[1, 2]", error));
     EXPECT_FALSE(p.LoadText(R"({"steps": [{"frames": 1, "dump": "x"}]})", error));
+}
+
+// Every step is checked before anything is played: a value of the wrong type or out of
+// range is a broken step with its index, never an exception or an undefined conversion.
+TEST_F(RunnerTest, StepsOfTheWrongTypeAreBrokenStepsBeforeAnyIsPlayed) {
+    const char* steps[] = {
+        R"({"touch": 5})",
+        R"({"touch": {"id": "a", "phase": "began", "x": 0, "y": 0}})",
+        R"({"touch": {"id": 1e20, "phase": "began", "x": 0, "y": 0}})",
+        R"({"touch": {"id": 1, "phase": 2, "x": 0, "y": 0}})",
+        R"({"touch": {"id": 1, "phase": "began", "x": "left", "y": 0}})",
+        R"({"pointer": {"phase": 1, "x": 0, "y": 0}})",
+        R"({"drag": {"id": 0, "from": [0, 0], "to": [1, 1], "frames": 2, "release": "yes"}})",
+        R"({"drag": {"id": 0, "from": [0, "0"], "to": [1, 1], "frames": 2}})",
+        R"({"drag": []})",
+        R"({"message": {"object": 5, "name": "X"}})",
+        R"({"message": {"object": "/Counter", "name": 7}})",
+        R"({"message": {"object": "/Counter", "name": "X", "arg": 1e39}})",
+        R"({"message": {"object": "/Counter", "name": "X", "arg": 3000000000}})",
+        R"({"message": {"object": "/Counter", "name": "X", "arg": ["r", "g", "b"]}})",
+        R"({"message": {"object": "/Counter", "name": "X", "arg": {"r": 1}}})",
+        R"({"saveTexture": {"object": "/Counter", "file": 5}})",
+        R"({"store": {"shopcurrency": 3000000000}})",
+        R"({"store": {"ratio": 1e39}})",
+        R"({"store": {"flag": true}})",
+        R"({"scene": ""})",
+        R"({"scene": 3})",
+        R"({"dump": 1})",
+        R"({"frames": 1.5})",
+        R"({"frames": 1, "dump": "x"})",
+        R"(5)",
+        R"({})",
+    };
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        const std::string script = std::string(R"({"steps": [{"frames": 1}, {"store": {"played": 1}}, )") + step + "]}";
+        ScriptPlayer p;
+        std::string error;
+        EXPECT_FALSE(p.LoadText(script, error));
+        EXPECT_TRUE(p.brokenStep());
+        EXPECT_EQ(error.rfind("step 2: ", 0), 0u) << error;
+        EXPECT_TRUE(p.done()) << "nothing is left to play";
+    }
+    EXPECT_FALSE(Store::HasKey("played"));
+}
+
+TEST_F(RunnerTest, ScriptThatIsNotJsonSaysWhereItBreaks) {
+    ScriptPlayer p;
+    std::string error;
+    EXPECT_FALSE(p.LoadText("{\"steps\": [{\"frames\": 1},\n  {\"frames\"", error));
+    EXPECT_FALSE(p.brokenStep());
+    EXPECT_NE(error.find("line 2, column"), std::string::npos) << error;
+}
+
+// Out-of-range numbers reaching a message as floats convert to ints without undefined
+// behaviour: the int side saturates.
+TEST(MessageArgTest, FloatArgumentsSaturateTheirIntSide) {
+    const std::pair<float, int> rows[] = {
+        {1e20f, INT_MAX}, {-1e20f, INT_MIN}, {2.7f, 2}, {-2.7f, -2}, {std::nanf(""), 0}};
+    for (auto [f, i] : rows) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(MessageArg(f).AsInt(), i);
+        EXPECT_EQ(MessageArg(f).i, i);
+    }
+}
+
+// A store given with --store that cannot be written at the end fails the run, and says so in
+// the dump's log, not after it.
+TEST_F(RunnerTest, StoreThatCannotBeWrittenFailsTheRunAndShowsInTheDump) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gloop_runner_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    RunOptions options;
+    options.store = (dir / "missing-folder" / "store.json").string();
+    options.dump = (dir / "dump.json").string();
+    EngineConfig config;
+    config.store = MakeFileStoreBackend(options.store);
+    Engine::Init(std::move(config));
+    Store::SetInt("shopcurrency", 5);
+    NullHost host;
+    EXPECT_EQ(FinishRun(options, host, 0), 5);
+    std::ifstream in(options.dump);
+    const auto dump = nlohmann::json::parse(in);
+    bool logged = false;
+    for (auto& line : dump["log"]["errors"]) logged |= line.get<std::string>().find("not written") != std::string::npos;
+    EXPECT_TRUE(logged) << dump["log"].dump();
+    Store::Open(MakeMemoryStoreBackend());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(RunnerTest, DumpHasTheContractSections) {

@@ -13,12 +13,14 @@ export const kChromiumArgs = ['--use-gl=swiftshader', '--enable-unsafe-swiftshad
                               '--autoplay-policy=no-user-gesture-required', '--no-sandbox'];
 export const kMobile = { hasTouch: true, isMobile: true, viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 };
 
-/** Serves `root`, opens the page on `scene` and waits for its first drawn frame. */
-export async function openGloop(root, scene, { context = kMobile } = {}) {
+/** Serves `root`, opens the page on `scene` and waits for its first drawn frame. `store`
+ *  (the store's JSON text) is in localStorage before the page starts. */
+export async function openGloop(root, scene, { context = kMobile, store } = {}) {
   const server = await serve(root, { port: 0 });
   const url = `http://127.0.0.1:${server.address().port}/index.html?scene=${scene}`;
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args: kChromiumArgs });
   const page = await (await browser.newContext(context)).newPage();
+  if (store) await page.addInitScript((text) => window.localStorage.setItem('gloop.store', text), store);
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
@@ -143,7 +145,14 @@ async function main() {
       await other.goto(`${origin}/index.html?scene=NoSuchScene`);
       const why = await other.evaluate(() => window.gloop.ready.then(() => 'ready', (e) => e.message));
       assert.match(why, /NoSuchScene/, 'the page names the missing scene');
+      assert.match(why, /scenes: .*Sandbox/, 'the page lists the scenes there are');
       assert.match(await other.textContent('#status'), /could not start/);
+      assert.equal(await other.isVisible('#bar'), false, 'no progress bar beside the error');
+      // The scene list is a file in the same folder, but not a scene.
+      const list = await page.context().newPage();
+      await list.goto(`${origin}/index.html?scene=BuildSettings`);
+      const listWhy = await list.evaluate(() => window.gloop.ready.then(() => 'ready', (e) => e.message));
+      assert.match(listWhy, /BuildSettings/, 'the scene list does not load as a scene');
     } finally {
       server.close();
     }

@@ -128,7 +128,7 @@ TEST_F(SandboxTest, TabSwapsSlimeAndLatticeSheet) {
     ASSERT_NE(Camera::main(), nullptr);
     EXPECT_EQ(Camera::main()->gameObject()->name, "Lattice Camera");
     ASSERT_NE(GameManager::Instance, nullptr);
-    EXPECT_EQ(GameManager::Instance->pointCount(), 31 * 31);
+    EXPECT_EQ(GameManager::Instance->sheet.pointCount(), 31 * 31);
 
     GameObject::Find("/UI/Buttons/Lattice")->GetComponent<Button>()->Click();
     Engine::Frames(1);

@@ -6,13 +6,22 @@
 #include "core/slime_game.h"
 #include "core/slime_select.h"
 #include "deform/slime_settings.h"
+#include "economy/optimization_parms.h"
+#include "economy/rewarded_video_controller.h"
+#include "economy/tabs.h"
 #include "maker/child_objects_controller.h"
+#include "maker/maker_buttons.h"
 #include "maker/slime_maker.h"
+#include "paint/painter.h"
+#include "paint/painter_game.h"
+#include "paint/picture_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/render.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/store.h"
+#include "platform/ui/widgets.h"
 
 namespace gloop::test {
 namespace {
@@ -148,6 +157,175 @@ TEST_F(SlimeSelectTest, EveryMakerMaterialAndIconResolvesAndAnIndexPastTheListIs
         EXPECT_EQ(select->GetMaterialLizunWhiteMode4(bad), nullptr);
         EXPECT_EQ(select->GetSpriteLizunWhiteMode4(bad), nullptr);
     }
+}
+
+// --- catalogues and the drawing mode ----------------------------------------------------------
+
+class CatalogueScreenTest : public SlimeSelectTest {
+protected:
+    GameObject* SlimeCell(int i) const {
+        return GameObject::Find("/Canvas/SelectContainer/Select_1/Scroll/Grid/Cell" + std::to_string(i));
+    }
+    static bool TabOn(const char* name) {
+        return GameObject::Find(std::string("/Canvas/SelectContainer/ModeBar/") + name)
+            ->GetComponent<TabMode>()
+            ->isOn();
+    }
+};
+
+TEST_F(CatalogueScreenTest, CatalogueSlimeWearsItsLookPresetAndItems) {
+    select->ShowSelect_01();
+    const auto& rec = select->optim_Select->info[6];  // Galaxy, with star sequins
+    ASSERT_EQ(rec.itemsNum, -13);
+    SlimeCell(6)->GetComponent<SelectLizun>()->OnClick();
+    Frames(1);
+    EXPECT_EQ(game->mode, rec.mode);
+    EXPECT_EQ(SlimeSettings::Instance->currentSettingsIndex, rec.settingsNum);
+    auto m = SlimeMaterial();
+    ASSERT_TRUE(m && m->mainTexture());
+    EXPECT_EQ(m->mainTexture()->name, "Galaxy");
+    EXPECT_EQ(spawner->GetCountItems(), ChildObjectsController::kMiniItemsCount);
+    EXPECT_EQ(Screen(), "GameContainer");
+}
+
+TEST_F(CatalogueScreenTest, EveryCataloguePictureAndSlimeLookResolves) {
+    Log::Clear();
+    select->CheckAllMaterials();
+    std::vector<OptimizationParms*> loaders;
+    GameObject::Find("/Canvas")->GetComponentsInChildren(loaders, true);
+    EXPECT_GE(loaders.size(), 10u) << "the ready slimes, six maker pages, three colour rows";
+    for (OptimizationParms* l : loaders) {
+        SCOPED_TRACE(l->gameObject()->path());
+        EXPECT_GT(l->RecordCount(), 0);
+        EXPECT_EQ(l->CheckAllSprites(), 0);
+    }
+    EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
+    EXPECT_GE(select->optim_Select->RecordCount(), 24);
+    EXPECT_EQ(select->materialsNames_Catalogue.size(), select->optim_Select->info.size());
+}
+
+TEST_F(CatalogueScreenTest, OpeningAndClosingTheCatalogueAHundredTimesKeepsTextureMemoryFlat) {
+    // Each cycle also shows another colouring-in outline and opens the maker's pages, so
+    // pictures that nothing shows any more pile up unless the catalogue's refill lets them go.
+    PainterGame* drawing = PainterGame::Instance;
+    auto cycle = [&](int i) {
+        drawing->LoadLevel({i % 7});
+        PictureManager::Instance->NextSlide();
+        select->OpenMaker();
+        for (auto* tabs : {&maker->tabs_textures, &maker->tabs_colors, &maker->tabs_items})
+            for (auto& tab : *tabs) tab->OnClick();
+        maker->StopMaking();
+        select->ShowSelect_01();
+        Frames(1);
+        select->ShowSelect_04();
+        Frames(1);
+    };
+    cycle(0);
+    const Resources::CacheStats first = Resources::cacheStats();
+    for (int i = 1; i < 100; ++i) cycle(i);
+    const Resources::CacheStats last = Resources::cacheStats();
+    EXPECT_EQ(last.textures, first.textures);
+    EXPECT_EQ(last.textureBytes, first.textureBytes);
+    EXPECT_EQ(last.assets, first.assets);
+    EXPECT_GT(first.textureBytes, 30u * 200 * 200 * 4) << "the thirty previews are held while their cells show them";
+    EXPECT_EQ(GameObject::Find("/Canvas/SelectContainer/Select_1/Scroll/Grid")->transform()->childCount(),
+              select->optim_Select->RecordCount())
+        << "cells are reused";
+}
+
+TEST_F(CatalogueScreenTest, ShopLockedSlimeIsBoughtOnceAndThenPlays) {
+    wallet->AddCurrency(150, -1);
+    select->ShowSelect_01();
+    Frames(1);
+    const auto& rec = select->optim_Select->info[3];
+    ASSERT_TRUE(rec.IsEnableLockItem);
+    ASSERT_EQ(rec.typeLock, TypeOfLock::Shop);
+    GameObject* overlay = FindByPath(SlimeCell(3)->path() + "/Lock/Overlay");
+    ASSERT_TRUE(overlay && overlay->activeInHierarchy());
+    overlay->GetComponent<Button>()->Click();
+    EXPECT_EQ(Store::GetInt(LockItem::StoredKey(rec.itemIndex)), 1);
+    EXPECT_EQ(Coins(), 150 - rec.price);
+    EXPECT_FALSE(overlay->activeInHierarchy());
+    SlimeCell(3)->SendMessage("OnClick");
+    EXPECT_EQ(SlimeSettings::Instance->currentSettingsIndex, rec.settingsNum);
+    // Back in the catalogue the slime stays open and costs nothing more.
+    select->ShowSelect_01();
+    EXPECT_FALSE(FindByPath(SlimeCell(3)->path() + "/Lock/Overlay")->activeInHierarchy());
+    EXPECT_EQ(Coins(), 150 - rec.price);
+}
+
+TEST_F(CatalogueScreenTest, TabBarFollowsTheShownScreenAndHidesInTheMaker) {
+    struct Row {
+        void (SlimeSelect::*show)();
+        const char* on;
+    };
+    for (const Row& r : {Row{&SlimeSelect::ShowSelect_01, "SlimesTab"}, Row{&SlimeSelect::ShowSelect_04, "MySlimesTab"},
+                         Row{&SlimeSelect::OpenSelectContainer_Mode3, "DrawTab"}}) {
+        SCOPED_TRACE(r.on);
+        (select->*r.show)();
+        for (const char* tab : {"SlimesTab", "MySlimesTab", "DrawTab"}) EXPECT_EQ(TabOn(tab), std::string(tab) == r.on);
+    }
+    select->OpenMaker();
+    EXPECT_FALSE(GameObject::Find("/Canvas/SelectContainer/ModeBar")->activeSelf());
+}
+
+TEST_F(CatalogueScreenTest, DrawingCameraFramesTheCanvasSoTheWholeScreenMapsOntoIt) {
+    const Vector3 playCamera = Camera::main()->transform()->position();
+    for (Vector2 screen : {Vector2(720, 1280), Vector2(720, 1440), Vector2(1080, 1920)}) {
+        SCOPED_TRACE(screen.y);
+        Engine::SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+        select->ShowSelect_03_JustDraw();
+        const Mesh& mesh = *slime->GetComponent<SkinnedMeshRenderer>()->sharedMesh;
+        const Transform* t = slime->transform();
+        const Vector3 lo = Camera::main()->WorldToScreenPoint(t->TransformPoint(mesh.bounds.min()));
+        const Vector3 hi = Camera::main()->WorldToScreenPoint(t->TransformPoint(mesh.bounds.max()));
+        EXPECT_NEAR(std::min(lo.x, hi.x), 0, 1.0f);
+        EXPECT_NEAR(std::max(lo.x, hi.x), screen.x, 1.0f);
+        EXPECT_NEAR(std::min(lo.y, hi.y), 0, 1.0f);
+        EXPECT_NEAR(std::max(lo.y, hi.y), screen.y, 1.0f);
+        EXPECT_EQ(SlimeMaterial()->mainTexture(), PictureManager::Instance->drawTexture)
+            << "the slime shows the canvas";
+        select->OpenSelectContainer_Mode3();
+    }
+    select->LoadGame(1, 0, 0, -1);
+    EXPECT_EQ(Camera::main()->transform()->position(), playCamera) << "other modes get the camera back";
+    EXPECT_EQ(Camera::main()->fieldOfView, game->basicFOV);
+}
+
+TEST_F(CatalogueScreenTest, JustDrawAndMixColoursOpenTheirOwnPanels) {
+    struct Row {
+        bool mixing;
+        bool simple, mixPanel, drawButton;
+    };
+    for (const Row& r : {Row{true, false, true, false}, Row{false, true, false, true}}) {
+        SCOPED_TRACE(r.mixing);
+        select->ShowSelect_03(r.mixing);
+        EXPECT_EQ(Screen(), "Select_3");
+        EXPECT_EQ(game->mode, 3);
+        EXPECT_EQ(select->mode3_simpleColors->activeSelf(), r.simple);
+        EXPECT_EQ(select->mode3_mixingGame->activeSelf(), r.mixPanel);
+        EXPECT_EQ(select->btnDrawUI->activeSelf(), r.drawButton);
+        EXPECT_EQ(PainterGame::Instance->isMixing, r.mixing);
+        const Color corner = PictureManager::Instance->drawTexture->GetPixel(0, 0);
+        EXPECT_EQ(corner, Color::white());
+        select->OpenSelectContainer_Mode3();
+    }
+}
+
+TEST_F(CatalogueScreenTest, DrawingButtonTogglesTheToolsAndShowingThemTurnsPaintingOn) {
+    select->ShowSelect_03_JustDraw();
+    Painter* painter = PainterGame::Instance->GetComponent<Painter>();
+    Tab* tab = select->btnDrawUI->GetComponent<Tab>();
+    ASSERT_TRUE(painter && tab);
+    EXPECT_TRUE(tab->isOn());
+    GameObject::Find("/Game")->SendMessage("BtnDrawing");
+    EXPECT_FALSE(select->select_3->activeSelf());
+    EXPECT_FALSE(tab->isOn());
+    painter->canDraw = 1;
+    GameObject::Find("/Game")->SendMessage("BtnDrawing");
+    EXPECT_TRUE(select->select_3->activeSelf());
+    EXPECT_TRUE(tab->isOn());
+    EXPECT_EQ(painter->canDraw, 2);
 }
 
 }  // namespace

@@ -176,6 +176,23 @@ TEST_F(DeformerEffectsTest, EffectSetMeasuresFromItsWavePointAndBecomesCurrent) 
     EXPECT_FLOAT_EQ(a->distanceToWavePoint[VertexAt(1, 1)], 1.4f);
 }
 
+// Rounding to a tenth works on the float's exact value: 0.35f is 0.3499999940 and must not
+// first become the float product 3.5 (which rounds to 4).
+TEST_F(DeformerEffectsTest, WaveDistancesRoundTheExactValueToATenth) {
+    MakeSlime(4);
+    auto* a = GameObject::Create("Set")->AddComponent<AdditionalSettings>();
+    a->wavePoint = GameObject::Create("Centre");
+    const std::pair<float, float> rows[] = {
+        {0.35f, 0.3f}, {10.9499998f, 10.9f}, {0.25f, 0.2f}, {0.45000002f, 0.5f}, {2.05f, 2.0f}};
+    for (auto [distance, rounded] : rows) {
+        SCOPED_TRACE(distance);
+        a->wavePoint->transform()->localPosition = {0, 0, distance};
+        ASSERT_EQ(Vector3::Distance(d_->displacedVertices[VertexAt(0, 0)], {0, 0, distance}), distance);
+        a->CalculateDistanceForWave();
+        EXPECT_EQ(a->distanceToWavePoint[VertexAt(0, 0)], rounded);
+    }
+}
+
 TEST_F(DeformerEffectsTest, WaveWithoutDistancesMovesNothing) {
     MakeSlime();
     auto* a = AddEffects();

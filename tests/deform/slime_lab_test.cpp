@@ -2,9 +2,12 @@
 // from the screen through the ray cast into the deformer.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <tuple>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -355,6 +358,61 @@ TEST_F(SlimeLabTest, TenThousandFramesOfRandomTenFingerKneadingStayFiniteAndRetu
         away = std::max(away, Vector3::Distance(cloth->vertices[i], deformer_->originalVertices[i]));
     EXPECT_LT(away, 1e-3f);
     EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
+}
+
+// The slime object of SlimeLab with each way its mesh can fail to be built: the first late
+// step used to run the integration over null per-vertex arrays. Now the deformer does
+// nothing, says so once, and touches on it go nowhere.
+TEST(DeformerWithoutMesh, DoesNothingWithOneWarning) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("gloop_nomesh_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::copy(AssetsRoot(), root, fs::copy_options::recursive);
+    std::ofstream(root / "Presets" / "Damaged.json") << R"({"slimeSettings": [{"springForce": )";
+    const std::pair<const char*, const char*> rows[] = {
+        {"no SlimeSettings", ""},
+        {"start index past the table", R"("table": "Presets/SlimePresets", "startSettingsIndex": 999)"},
+        {"missing preset record", R"("table": "Presets/Nowhere")"},
+        {"damaged preset record", R"("table": "Presets/Damaged")"},
+    };
+    for (auto& [what, settings] : rows) {
+        SCOPED_TRACE(what);
+        EngineConfig config;
+        config.assetsRoot = root.string();
+        Engine::Init(std::move(config));
+        Log::SetEcho(false);
+        RegisterPlatformComponents();
+        RegisterDeformComponents();
+        std::string scene = R"({"objects": [
+            {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+            {"name": "Slime", "components": [{"type": "SkinnedMeshRenderer"}, {"type": "Cloth"},
+                {"type": "BoxCollider", "center": [0, 0, 1], "size": [6.8, 6.8, 1]},
+                {"type": "MeshDeformer"}, {"type": "Grid", "autoActivate": true},
+                {"type": "MeshDeformerInput", "maxTouches": 4}]})";
+        if (*settings)
+            scene +=
+                std::string(
+                    R"(, {"name": "SlimeSettings", "components": [{"type": "SlimeSettings", "isSceneMenu": true, )") +
+                settings + "}]}";
+        scene += "]}";
+        std::ofstream(root / "Scenes" / "NoMesh.json") << scene;
+        ASSERT_TRUE(SceneManager::LoadSceneNow("NoMesh"));
+        Log::Clear();
+        InputFrame touch;
+        touch.fingers.push_back(Finger{});
+        touch.fingers[0].position = {360, 640};
+        touch.fingers[0].phase = TouchPhase::Began;
+        for (int i = 0; i < 5; ++i) Engine::Frame(touch);
+        Engine::Frames(5);
+        ASSERT_NE(MeshDeformer::Instance, nullptr);
+        EXPECT_FALSE(MeshDeformer::Instance->HasMesh());
+        EXPECT_FALSE(MeshDeformer::Instance->MeshTouched());
+        int noMesh = 0;
+        for (auto& w : Log::Warnings()) noMesh += w.find("no mesh was built") != std::string::npos;
+        EXPECT_EQ(noMesh, 1);
+    }
+    Engine::Init(EngineConfig{});
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -176,7 +176,6 @@ TEST_F(ShopTest, ADamagedStoredBalanceIsRepairedWithoutCrashingOrGoingNegative) 
         {"a negative float", floats + "-3.5}}", 0},
         {"a negative int", ints + "-5}}", 0},
         {"an int past the largest balance", ints + "2000000000}}", RewardedVideoController::kMaxCurrency},
-        {"an int past 32 bits", ints + "99999999999}}", RewardedVideoController::kMaxCurrency},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -194,6 +193,20 @@ TEST_F(ShopTest, ADamagedStoredBalanceIsRepairedWithoutCrashingOrGoingNegative) 
         wallet->AddCurrency(-1, -1);
         EXPECT_GE(wallet->currency, 0);
     }
+}
+
+TEST_F(ShopTest, ABalancePast32BitsIsRefusedByTheStoreAndStartsTheWalletAtZero) {
+    // The store will not turn 99999999999 into some other int: it drops that one entry with
+    // a warning (the file goes aside whole first), and the wallet starts from nothing.
+    EngineConfig config;
+    config.store = MakeMemoryStoreBackend(R"({"version": 1, "ints": {"shopcurrency": 99999999999, "mode": 4}})");
+    Engine::Init(std::move(config));
+    auto* wallet = MakeWallet();
+    EXPECT_EQ(wallet->currency, 0);
+    EXPECT_EQ(Store::GetInt("mode", 0), 4) << "the other entries stay";
+    bool named = false;
+    for (const auto& w : Log::Warnings()) named |= w.find("shopcurrency") != std::string::npos;
+    EXPECT_TRUE(named);
 }
 
 TEST_F(ShopTest, RewardManagerAddsThroughTheWalletAndDoesNothingWithoutOne) {

@@ -75,15 +75,15 @@ TEST_F(GameManagerTest, DragPressesTheSheetAndHidesThePanelUntilShortlyAfterRele
     ASSERT_EQ(gm->mesh->vertexCount(), 41 * 41);
     Engine::Frame(Touch(0, TouchPhase::Began, Screen(0, 0)));
     for (int k = 1; k <= 10; ++k) Engine::Frame(Touch(0, TouchPhase::Moved, Screen(0.1f * k, 0)));
-    EXPECT_GT(gm->CentreDepth(), 0.05f);
-    EXPECT_GT(gm->FixedCount(), 160);
+    EXPECT_GT(gm->sheet.CentreDepth(), 0.05f);
+    EXPECT_GT(gm->sheet.FixedCount(), 160);
     EXPECT_FLOAT_EQ(gm->lastFingerTouchTime, Time::time());
     EXPECT_NEAR(panel->alpha, 0.0f, 1e-6f);
     EXPECT_FALSE(panel->interactable);
     EXPECT_GT(gm->audioSlimeMove->volume, 0.2f);
     EXPECT_TRUE(gm->audioSlimeMove->isPlaying());
     // The mesh shows the current shape with camera-facing normals.
-    EXPECT_EQ(gm->mesh->vertices, *gm->newPos);
+    EXPECT_EQ(gm->mesh->vertices, gm->sheet.newPos());
     for (const Vector3& n : gm->mesh->normals) ASSERT_LE(n.z, 0.0f);
 
     Engine::Frame(Touch(0, TouchPhase::Ended, Screen(1, 0)));
@@ -96,7 +96,7 @@ TEST_F(GameManagerTest, DragPressesTheSheetAndHidesThePanelUntilShortlyAfterRele
     EXPECT_TRUE(panel->interactable);
     Engine::Frames(12);
     EXPECT_EQ(panel->alpha, 1.0f);
-    EXPECT_EQ(gm->BorderMaxOffset(), 0.0f);
+    EXPECT_EQ(gm->sheet.BorderMaxOffset(), 0.0f);
 }
 
 // A finger the sheet must ignore: it never presses, sounds or keeps the panel hidden.
@@ -108,7 +108,7 @@ void ExpectIgnored(GameManagerTest& t, GameManager* gm, bool startsOverUi) {
     Input::SetOverUiQuery([](Vector2) { return false; });  // sliding onto the sheet changes nothing
     for (int k = 1; k <= 8; ++k) {
         Engine::Frame(t.Touch(1, TouchPhase::Moved, t.Screen(0.2f * k, 0.1f * k)));
-        EXPECT_EQ(gm->FixedCount(), 160);
+        EXPECT_EQ(gm->sheet.FixedCount(), 160);
         EXPECT_EQ(gm->targetSlimeMoveAudioVol, 0.0f);
     }
     EXPECT_EQ(gm->lastFingerTouchTime, startsOverUi ? -9999.0f : firstTouch);
@@ -117,7 +117,7 @@ void ExpectIgnored(GameManagerTest& t, GameManager* gm, bool startsOverUi) {
 TEST_F(GameManagerTest, FingerThatStartedOverTheInterfaceNeverActs) {
     AddManager()->Init();
     ExpectIgnored(*this, gm, true);
-    EXPECT_EQ(gm->MaxDepth(), 0.0f);
+    EXPECT_EQ(gm->sheet.MaxDepth(), 0.0f);
     EXPECT_TRUE(panel->interactable);
 }
 
@@ -126,15 +126,15 @@ TEST_F(GameManagerTest, DisabledFingersAreIgnoredUntilLifted) {
     ExpectIgnored(*this, gm, false);
     Engine::Frame(Touch(1, TouchPhase::Ended, Screen(1, 1)));
     Engine::Frame(Touch(1, TouchPhase::Began, Screen(0, 0)));  // a new touch counts again
-    EXPECT_GT(gm->FixedCount(), 160);
+    EXPECT_GT(gm->sheet.FixedCount(), 160);
 }
 
 TEST_F(GameManagerTest, FingerNinetyNinePressesButKeepsThePanelVisible) {
     AddManager()->Init();
     Engine::Frame(Touch(99, TouchPhase::Began, Screen(0, 0)));
     Engine::Frame(Touch(99, TouchPhase::Moved, Screen(0.3f, 0)));
-    EXPECT_GT(gm->FixedCount(), 160);
-    EXPECT_GT(gm->CentreDepth(), 0.0f);
+    EXPECT_GT(gm->sheet.FixedCount(), 160);
+    EXPECT_GT(gm->sheet.CentreDepth(), 0.0f);
     EXPECT_EQ(gm->lastFingerTouchTime, -9999.0f);
     EXPECT_TRUE(panel->interactable);
     EXPECT_EQ(panel->alpha, 1.0f);
@@ -153,7 +153,7 @@ TEST_F(GameManagerTest, FrameAllocatesNothingOnceTheFingerListHasRoom) {
     gm->Update();
     gm->Update();
     EXPECT_EQ(scope.count(), 0u);
-    EXPECT_GT(gm->FixedCount(), 160);
+    EXPECT_GT(gm->sheet.FixedCount(), 160);
 }
 
 std::shared_ptr<Texture2D> Uniform(Color c) {
@@ -179,8 +179,8 @@ TEST_F(GameManagerTest, TextureSetUpMakesARewritableCopyAndRehuesIt) {
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, original);
     EXPECT_EQ(material->mainTexture(), original);  // the shared material is left alone
-    EXPECT_EQ(gm->reusablePixels.size(), 32u);
-    EXPECT_NEAR(gm->defaultTextureHue, Hue(original->GetPixel(0, 0)), 1e-6f);
+    EXPECT_EQ(gm->sheet.reusablePixels.size(), 32u);
+    EXPECT_NEAR(gm->sheet.defaultTextureHue, Hue(original->GetPixel(0, 0)), 1e-6f);
 
     struct Case {
         const char* name;
@@ -200,7 +200,7 @@ TEST_F(GameManagerTest, TextureSetUpMakesARewritableCopyAndRehuesIt) {
         const float h = Hue(copy->GetPixel(3, 2), &sat);
         EXPECT_NEAR(h, Hue(c.tint), 2.0f / 255);
         EXPECT_NEAR(sat, c.saturation, 2.0f / 255);
-        EXPECT_NEAR(gm->currentTextureHue, Hue(c.tint), 1e-6f);
+        EXPECT_NEAR(gm->sheet.currentTextureHue, Hue(c.tint), 1e-6f);
     }
 }
 
@@ -217,9 +217,9 @@ TEST_F(GameManagerTest, OverrideHueIsAppliedWhenTheSheetIsBuilt) {
 
 TEST_F(GameManagerTest, NoTextureNoSheetNoCameraAreNotFatal) {
     AddManager();
-    gm->xmax = 0;  // nothing can be built
+    gm->sheet.xmax = 0;  // nothing can be built
     gm->Init();
-    EXPECT_FALSE(gm->built());
+    EXPECT_FALSE(gm->sheet.built());
     gm->ChangeTextureHueSaturation(Color::red());
     DestroyImmediate(GameObject::Find("Main Camera"));
     Engine::Frame(Touch(0, TouchPhase::Began, {300, 600}));
@@ -235,9 +235,9 @@ TEST_F(GameManagerTest, LatticeLabSceneBuildsAndDumpsTheSheetState) {
     Engine::Frame(InputFrame{});
     ASSERT_TRUE(GameManager::Instance);
     GameManager* lab = GameManager::Instance;
-    ASSERT_TRUE(lab->built());
-    ASSERT_FALSE(lab->defaultHSVs.empty()) << "the scene's texture did not load";
-    EXPECT_NE(lab->refractionLevel, 0.0f);
+    ASSERT_TRUE(lab->sheet.built());
+    ASSERT_FALSE(lab->sheet.defaultHSVs.empty()) << "the scene's texture did not load";
+    EXPECT_NE(lab->sheet.refractionLevel, 0.0f);
     const Vector3 screen = Camera::main()->WorldToScreenPoint(lab->transform()->position());
     const Vector2 centre(screen.x, screen.y);
     Engine::Frame(Touch(2, TouchPhase::Began, centre));
@@ -250,7 +250,7 @@ TEST_F(GameManagerTest, LatticeLabSceneBuildsAndDumpsTheSheetState) {
     EXPECT_GE(state["maxDepth"].get<float>(), state["centreDepth"].get<float>());
     EXPECT_EQ(state["borderMaxOffset"].get<float>(), 0.0f);
     EXPECT_GT(state["fixedCount"].get<int>(), 160);
-    EXPECT_FLOAT_EQ(state["physicsSpeed"].get<float>(), lab->currentPhysicsSpeed);
+    EXPECT_FLOAT_EQ(state["currentPhysicsSpeed"].get<float>(), lab->sheet.currentPhysicsSpeed);
     EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lattice/plain_lattice.h"
+#include "lattice/lattice_reference.h"
 #include "platform/engine/log.h"
 
 namespace gloop {
@@ -32,35 +32,36 @@ bool SameBits(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
 }
 
 bool SameVelocities(const LatticeSlime& a, const LatticeSlime& b) {
-    for (size_t i = 0; i < a.vecData.size(); ++i)
-        if (std::memcmp(&a.vecData[i].velocity, &b.vecData[i].velocity, sizeof(Vector3)) != 0) return false;
+    for (size_t i = 0; i < a.vecData().size(); ++i)
+        if (std::memcmp(&a.vecData()[i].velocity, &b.vecData()[i].velocity, sizeof(Vector3)) != 0) return false;
     return true;
 }
 
 // A sample placed right on point i (q = 0, weight about 1) with this frame movement.
 void TouchAt(LatticeSlime& s, const Finger& f, int i, Vector3 delta) {
     s.SwapBuffers();
-    s.CalculateFingerTouch(f, i, (*s.prevPos)[i], (*s.prevPos)[i], delta);
+    s.CalculateFingerTouch(f, i, s.prevPos()[i], s.prevPos()[i], delta);
 }
 
 TEST(LatticeSlime, RestShapeIsAShallowDomeWithLowerLeftDiagonals) {
     LatticeSlime s = MakeSheet();
-    EXPECT_EQ(s.xmid, 20);
-    EXPECT_NEAR(s.origPos[s.vi(20, 20)].z, -0.06f, 1e-6f);
-    EXPECT_EQ(s.origPos[s.vi(0, 0)], Vector3(-5, -5, 0));
-    EXPECT_EQ(s.origPos[s.vi(40, 40)], Vector3(5, 5, 0));
-    EXPECT_FLOAT_EQ(s.origPos[s.vi(1, 0)].x - s.origPos[s.vi(0, 0)].x, 0.25f);
+    EXPECT_EQ(s.xmid(), 20);
+    EXPECT_NEAR(s.origPos()[s.vi(20, 20)].z, -0.06f, 1e-6f);
+    EXPECT_EQ(s.origPos()[s.vi(0, 0)], Vector3(-5, -5, 0));
+    EXPECT_EQ(s.origPos()[s.vi(40, 40)], Vector3(5, 5, 0));
+    EXPECT_FLOAT_EQ(s.origPos()[s.vi(1, 0)].x - s.origPos()[s.vi(0, 0)].x, 0.25f);
     // Outside the rim circle (radius 24.6 points) the sheet is flat.
-    EXPECT_EQ(s.origPos[s.vi(0, 20)].z, -0.01f * 10 * std::sqrt(24.6f * 24.6f - 400.0f) / 41);
-    EXPECT_EQ(s.origPos[s.vi(2, 2)].z, 0.0f);
-    ASSERT_EQ(s.tris.size(), 6u * 40 * 40);
-    EXPECT_EQ(std::vector<int>(s.tris.begin(), s.tris.begin() + 6), (std::vector<int>{0, 41, 42, 42, 1, 0}));
+    EXPECT_EQ(s.origPos()[s.vi(0, 20)].z, -0.01f * 10 * std::sqrt(24.6f * 24.6f - 400.0f) / 41);
+    EXPECT_EQ(s.origPos()[s.vi(2, 2)].z, 0.0f);
+    const std::vector<int>& tris = s.tris();
+    ASSERT_EQ(tris.size(), 6u * 40 * 40);
+    EXPECT_EQ(std::vector<int>(tris.begin(), tris.begin() + 6), (std::vector<int>{0, 41, 42, 42, 1, 0}));
     const int cell = 39 + 39 * 40;  // the top-right cell
-    EXPECT_EQ(std::vector<int>(s.tris.begin() + 6 * cell, s.tris.begin() + 6 * cell + 6),
+    EXPECT_EQ(std::vector<int>(tris.begin() + 6 * cell, tris.begin() + 6 * cell + 6),
               (std::vector<int>{s.vi(39, 39), s.vi(39, 40), s.vi(40, 40), s.vi(40, 40), s.vi(40, 39), s.vi(39, 39)}));
-    EXPECT_EQ(SameBits(s.newPos1, s.origPos) && SameBits(s.newPos2, s.origPos), true);
-    EXPECT_EQ(s.colors[7], Color(0, 0, 1, 1));
-    EXPECT_EQ(s.startUvs[s.vi(40, 20)], Vector2(1, 0.5f));
+    EXPECT_EQ(SameBits(s.newPos1(), s.origPos()) && SameBits(s.newPos2(), s.origPos()), true);
+    EXPECT_EQ(s.colors()[7], Color(0, 0, 1, 1));
+    EXPECT_EQ(s.startUvs()[s.vi(40, 20)], Vector2(1, 0.5f));
 }
 
 TEST(LatticeSlime, SixConstraintsPerPointAreStoredOnceOnTheLowerLeftPoint) {
@@ -74,19 +75,19 @@ TEST(LatticeSlime, SixConstraintsPerPointAreStoredOnceOnTheLowerLeftPoint) {
         int total = 0, border = 0;
         for (int y = 0; y < Y; ++y)
             for (int x = 0; x < X; ++x) {
-                const VectorData& d = s.vecData[s.vi(x, y)];
+                const VectorData& d = s.vecData()[s.vi(x, y)];
                 total += static_cast<int>(d.constraints.size());
                 border += d.isPermanentlyFixed;
                 EXPECT_EQ(d.isPermanentlyFixed, x == 0 || y == 0 || x == X - 1 || y == Y - 1);
                 for (const Constraint& k : d.constraints) {
                     EXPECT_GT(k.i, s.vi(x, y));  // toward the right or up: each pair once
-                    EXPECT_EQ(k.restDistance, Vector3::Distance(s.origPos[s.vi(x, y)], s.origPos[k.i]));
+                    EXPECT_EQ(k.restDistance, Vector3::Distance(s.origPos()[s.vi(x, y)], s.origPos()[k.i]));
                     EXPECT_TRUE(k.isActive);
                 }
             }
         EXPECT_EQ(total, (X - 1) * Y + X * (Y - 1) + (X - 1) * (Y - 1) + (X - 2) * Y + X * (Y - 2) + (X - 2) * (Y - 2));
         EXPECT_EQ(border, 2 * X + 2 * Y - 4);
-        const VectorData& inner = s.vecData[s.vi(1, 1)];
+        const VectorData& inner = s.vecData()[s.vi(1, 1)];
         ASSERT_EQ(inner.constraints.size(), 6u);
         const int want[6] = {s.vi(2, 1), s.vi(1, 2), s.vi(2, 2), s.vi(3, 1), s.vi(1, 3), s.vi(3, 3)};
         const float strength[6] = {1, 1, 1, 0.7f, 0.7f, 0.7f};
@@ -94,8 +95,8 @@ TEST(LatticeSlime, SixConstraintsPerPointAreStoredOnceOnTheLowerLeftPoint) {
             EXPECT_EQ(inner.constraints[k].i, want[k]);
             EXPECT_EQ(inner.constraints[k].strength, strength[k]);
         }
-        EXPECT_EQ(s.vecData[s.vi(X - 2, Y - 2)].constraints.size(), 3u);
-        EXPECT_TRUE(s.vecData[s.vi(X - 1, Y - 1)].constraints.empty());
+        EXPECT_EQ(s.vecData()[s.vi(X - 2, Y - 2)].constraints.size(), 3u);
+        EXPECT_TRUE(s.vecData()[s.vi(X - 1, Y - 1)].constraints.empty());
     }
 }
 
@@ -112,13 +113,15 @@ TEST(LatticeSlime, TooSmallSheetIsNotBuilt) {
 TEST(LatticeSlime, CoincidingPointsGiveNoCorrection) {
     LatticeSlime s = MakeSheet(5, 5);
     const int i = s.vi(2, 2);
-    s.vecData[i].constraints.resize(1);  // keep only the one toward the right neighbour
-    (*s.newPos)[i] = (*s.newPos)[i + 1];
-    const std::vector<Vector3> before = *s.newPos;
+    std::vector<Constraint> kept = s.vecData()[i].constraints;
+    kept.resize(1);  // only the one toward the right neighbour
+    s.SetConstraints(i, kept);
+    s.SetPosition(i, s.newPos()[i + 1]);
+    const std::vector<Vector3> before = s.newPos();
     s.ApplyMaterialStretch(i);
-    EXPECT_TRUE(SameBits(*s.newPos, before));
-    EXPECT_EQ(s.vecData[i].velocity, Vector3{});
-    EXPECT_EQ(s.vecData[i + 1].velocity, Vector3{});
+    EXPECT_TRUE(SameBits(s.newPos(), before));
+    EXPECT_EQ(s.vecData()[i].velocity, Vector3{});
+    EXPECT_EQ(s.vecData()[i + 1].velocity, Vector3{});
 }
 
 // Four fingers circling, pressing, lifting and coming back; flip protection and release
@@ -140,21 +143,22 @@ void Play(LatticeSlime& fast, LatticeSlime& plain, int frames, const std::vector
             const Vector3 last(cx[k] + radius * std::cos(a0), cy[k] + radius * std::sin(a0), 0);
             const Vector3 now(cx[k] + radius * std::cos(a1), cy[k] + radius * std::sin(a1), 0);
             fast.PressFinger(f, last, now);
-            test::PlainPressFinger(plain, f, last, now);
+            LatticeReference::PressFinger(plain, f, last, now);
         }
         fast.StepPhysics();
-        test::PlainStepPhysics(plain, plainOrder);
+        LatticeReference::StepPhysics(plain, plainOrder);
         fast.EasePhysicsSpeed(1 / 60.0f);
         plain.EasePhysicsSpeed(1 / 60.0f);
-        if (!SameBits(*fast.newPos, *plain.newPos) || !SameVelocities(fast, plain)) same = false;
+        if (!SameBits(fast.newPos(), plain.newPos()) || !SameVelocities(fast, plain)) same = false;
     }
 }
 
-LatticeSlime LivelySheet(int xmax, int ymax, FlipProtectionLevel level) {
+LatticeSlime LivelySheet(int xmax, int ymax, FlipProtectionLevel level, float fingerRadius = 1) {
     LatticeSlime s;
     s.xmax = xmax;
     s.ymax = ymax;
     s.flipProtectionLevel = level;
+    s.fingerRadius = fingerRadius;
     s.materialStickiness = 0.05f;
     s.pokeEffect = 0.3f;
     s.physicsSpeed = 0.8f;  // also runs the decay switch for a few frames
@@ -168,21 +172,31 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
     struct Case {
         int xmax, ymax;
         FlipProtectionLevel level;
+        float fingerRadius;  // 2.2 reaches nine points either side: the finger pass takes wider tiles
     };
-    for (Case c : {Case{41, 41, FlipProtectionLevel::Med}, Case{41, 41, FlipProtectionLevel::None},
-                   Case{13, 8, FlipProtectionLevel::High}}) {
-        SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax));
-        LatticeSlime fast = LivelySheet(c.xmax, c.ymax, c.level), plain = LivelySheet(c.xmax, c.ymax, c.level);
+    for (Case c : {Case{41, 41, FlipProtectionLevel::Med, 1}, Case{41, 41, FlipProtectionLevel::None, 1},
+                   Case{13, 8, FlipProtectionLevel::High, 1}, Case{41, 41, FlipProtectionLevel::Low, 2.2f}}) {
+        SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax) + ", reach " +
+                     std::to_string(c.fingerRadius));
+        LatticeSlime fast = LivelySheet(c.xmax, c.ymax, c.level, c.fingerRadius),
+                     plain = LivelySheet(c.xmax, c.ymax, c.level, c.fingerRadius);
         bool same = false;
-        Play(fast, plain, 150, test::CentreOutOrder(plain), same);
+        Play(fast, plain, 150, LatticeReference::CentreOutOrder(plain), same);
         EXPECT_TRUE(same);
         EXPECT_GT(fast.MaxDepth(), 0.05f);  // the fingers did press
         fast.ComputeNormals();
-        EXPECT_TRUE(SameBits(fast.normals, test::PlainNormals(fast)));
+        EXPECT_TRUE(SameBits(fast.normals(), LatticeReference::Normals(fast)));
+        fast.refractionLevel = 0.35f;
+        ASSERT_TRUE(fast.UpdateRefractionUvs());
+        const std::vector<Vector2> uv = LatticeReference::RefractionUvs(fast);
+        EXPECT_EQ(std::memcmp(fast.uvs().data(), uv.data(), uv.size() * sizeof(Vector2)), 0);
         // Folds turn some faces away from the camera, which takes the turning branch.
-        for (int k = 2; k < c.xmax - 2; k += 3) (*fast.newPos)[fast.vi(k, c.ymax / 2)].x += 0.7f;
+        for (int k = 2; k < c.xmax - 2; k += 3) {
+            const int i = fast.vi(k, c.ymax / 2);
+            fast.SetPosition(i, fast.newPos()[i] + Vector3(0.7f, 0, 0));
+        }
         fast.ComputeNormals();
-        EXPECT_TRUE(SameBits(fast.normals, test::PlainNormals(fast)));
+        EXPECT_TRUE(SameBits(fast.normals(), LatticeReference::Normals(fast)));
     }
 }
 
@@ -194,15 +208,39 @@ TEST(LatticeSlime, EditedConstraintsMatchThePlainOrderAfterARebuild) {
         LatticeSlime fast = LivelySheet(15, 12, FlipProtectionLevel::Low),
                      plain = LivelySheet(15, 12, FlipProtectionLevel::Low);
         for (LatticeSlime* s : {&fast, &plain}) {
-            for (int i = 0; i < s->pointCount(); i += 3)
-                if (!s->vecData[i].constraints.empty()) s->vecData[i].constraints[0].isActive = false;
-            if (duplicate) s->vecData[s->vi(5, 5)].constraints.push_back(s->vecData[s->vi(5, 5)].constraints[1]);
-            s->RebuildConstraintSchedule();
+            for (int i = 0; i < s->pointCount(); i += 3) {
+                std::vector<Constraint> edited = s->vecData()[i].constraints;
+                if (edited.empty()) continue;
+                edited[0].isActive = false;
+                s->SetConstraints(i, edited);
+            }
+            if (duplicate) {
+                const int i = s->vi(5, 5);
+                std::vector<Constraint> twice = s->vecData()[i].constraints;
+                twice.push_back(twice[1]);
+                s->SetConstraints(i, twice);
+            }
         }
         bool same = false;
-        Play(fast, plain, 60, test::CentreOutOrder(plain), same);
+        Play(fast, plain, 60, LatticeReference::CentreOutOrder(plain), same);
         EXPECT_TRUE(same);
     }
+}
+
+TEST(LatticeSlime, BuiltSheetKeepsItsSizeWhenTheFieldsChangeAndWhenMoved) {
+    // The size fields only take effect at the next BuildSheet, and a moved sheet keeps using
+    // its own two buffers: both play on exactly like an untouched sheet.
+    LatticeSlime plain = LivelySheet(13, 8, FlipProtectionLevel::Med);
+    LatticeSlime moved = LivelySheet(13, 8, FlipProtectionLevel::Med);
+    moved.xmax = 80;
+    moved.ymax = 3;
+    LatticeSlime fast = std::move(moved);
+    EXPECT_EQ(fast.pointCount(), 13 * 8);
+    EXPECT_EQ(fast.vi(2, 1), 15);
+    bool same = false;
+    Play(fast, plain, 40, LatticeReference::CentreOutOrder(plain), same);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(fast.newPos().size(), 13u * 8);
 }
 
 TEST(LatticeSlime, VisitingOrderOfTheConstraintPassShowsInTheResult) {
@@ -222,7 +260,7 @@ TEST(LatticeSlime, BorderPointsNeverMoveNorTakeVelocity) {
     s.materialStickiness = 0.5f;
     s.pokeEffect = 1;
     s.fingerPressStrength = -3;
-    for (VectorData& d : s.vecData) d.velocity = Vector3(0.3f, -0.2f, 0.1f);
+    for (int i = 0; i < s.pointCount(); ++i) s.SetVelocity(i, Vector3(0.3f, -0.2f, 0.1f));
     for (int frame = 0; frame < 60; ++frame) {
         s.ResetFixedFlags();
         const float t = frame * 0.3f;
@@ -232,9 +270,9 @@ TEST(LatticeSlime, BorderPointsNeverMoveNorTakeVelocity) {
                       Vector3(5 * std::cos(t + 1), 5 * std::sin(t + 1), 0));
         s.StepPhysics();
         for (int i = 0; i < s.pointCount(); ++i)
-            if (s.vecData[i].isPermanentlyFixed) {
-                ASSERT_EQ((*s.newPos)[i], s.origPos[i]) << "frame " << frame << " point " << i;
-                ASSERT_EQ(s.vecData[i].velocity, Vector3{});
+            if (s.vecData()[i].isPermanentlyFixed) {
+                ASSERT_EQ(s.newPos()[i], s.origPos()[i]) << "frame " << frame << " point " << i;
+                ASSERT_EQ(s.vecData()[i].velocity, Vector3{});
             }
         ASSERT_EQ(s.BorderMaxOffset(), 0.0f);
     }
@@ -248,12 +286,12 @@ TEST(LatticeSlime, FastDecayWhileEasedSpeedIsMoreThanTenPercentAboveTarget) {
     const int i = s.vi(4, 4);
     int fastFrames = 0;
     for (int frame = 0; frame < 30; ++frame) {
-        s.vecData[i].velocity = Vector3(0, 0, 0.001f);
+        s.SetVelocity(i, Vector3(0, 0, 0.001f));
         const bool fast = s.currentPhysicsSpeed > 1.1f * s.physicsSpeed;
         fastFrames += fast;
         s.ResetFixedFlags();
         s.StepPhysics();
-        EXPECT_EQ(s.vecData[i].velocity.z, 0.001f * (1 - (fast ? 0.3f : 0.01f))) << "frame " << frame;
+        EXPECT_EQ(s.vecData()[i].velocity.z, 0.001f * (1 - (fast ? 0.3f : 0.01f))) << "frame " << frame;
         s.EasePhysicsSpeed(1 / 60.0f);
     }
     // The gap 0.5 shrinks by 20 % a frame and falls below 0.05 on the twelfth frame.
@@ -291,13 +329,13 @@ TEST(LatticeSlime, ReachEndsWhereTheWeightFallsToAQuarter) {
         s.fingerStrength = strength;
         const int i = s.vi(2, 2);
         s.ResetFixedFlags();
-        s.SwapBuffers();
-        Vector3 p = (*s.prevPos)[i];
+        Vector3 p = s.newPos()[i];
         p.x = c.offset;
-        (*s.prevPos)[i] = p;
+        s.SetPosition(i, p);
+        s.SwapBuffers();
         s.CalculateFingerTouch(Down(), i, p, Vector3(0, p.y, 0), Vector3{});
-        EXPECT_EQ(s.vecData[i].isCurrentlyFixed, c.pressed);
-        EXPECT_EQ((*s.newPos)[i] == p, !c.pressed);
+        EXPECT_EQ(s.vecData()[i].isCurrentlyFixed, c.pressed);
+        EXPECT_EQ(s.newPos()[i] == p, !c.pressed);
     }
 }
 
@@ -314,8 +352,8 @@ TEST(LatticeSlime, FingerTakesOneSampleWhenStillAndAtMostFive) {
         s.materialStickiness = 0.1f;
         s.ResetFixedFlags();
         s.PressFinger(Down(false, true), Vector3(-0.5f * c.movement, 0, 0), Vector3(0.5f * c.movement, 0, 0));
-        EXPECT_NEAR(s.vecData[s.vi(4, 4)].velocity.z, -0.2f * c.samples, 1e-5f);
-        EXPECT_EQ(s.vecData[s.vi(0, 4)].velocity, Vector3{});  // border points are never visited
+        EXPECT_NEAR(s.vecData()[s.vi(4, 4)].velocity.z, -0.2f * c.samples, 1e-5f);
+        EXPECT_EQ(s.vecData()[s.vi(0, 4)].velocity, Vector3{});  // border points are never visited
     }
 }
 
@@ -340,13 +378,13 @@ TEST(LatticeSlime, ReleasePullsWithStickinessAndKicksDeepPoints) {
         s.currentPhysicsSpeed = c.speed;
         const int i = s.vi(2, 2);
         s.ResetFixedFlags();
-        (*s.newPos)[i].z = c.z;
+        s.SetPosition(i, Vector3(s.newPos()[i].x, s.newPos()[i].y, c.z));
         TouchAt(s, Down(false, true), i, Vector3(0.3f, 0, 0));
-        EXPECT_NEAR(s.vecData[i].velocity.x, c.velocity.x, 1e-6f);
-        EXPECT_NEAR(s.vecData[i].velocity.y, c.velocity.y, 1e-6f);
-        EXPECT_NEAR(s.vecData[i].velocity.z, c.velocity.z, 1e-6f);
-        EXPECT_EQ((*s.newPos)[i], (*s.prevPos)[i]);  // released, not pressed
-        EXPECT_FALSE(s.vecData[i].isCurrentlyFixed);
+        EXPECT_NEAR(s.vecData()[i].velocity.x, c.velocity.x, 1e-6f);
+        EXPECT_NEAR(s.vecData()[i].velocity.y, c.velocity.y, 1e-6f);
+        EXPECT_NEAR(s.vecData()[i].velocity.z, c.velocity.z, 1e-6f);
+        EXPECT_EQ(s.newPos()[i], s.prevPos()[i]);  // released, not pressed
+        EXPECT_FALSE(s.vecData()[i].isCurrentlyFixed);
     }
 }
 
@@ -372,13 +410,13 @@ TEST(LatticeSlime, DragBeyondRelativeMovementLimitKeepsXAndY) {
         s.ResetFixedFlags();
         const int i = s.vi(5, 5);  // in the flat part, z = 0
         TouchAt(s, Down(), i, c.delta);
-        const Vector3 p = (*s.prevPos)[i], moved = (*s.newPos)[i];
+        const Vector3 p = s.prevPos()[i], moved = s.newPos()[i];
         EXPECT_EQ(moved.x != p.x || moved.y != p.y, c.follows);
         if (c.follows) {
             EXPECT_NEAR(Vector3::Distance(moved, Vector3(p.x, p.y, moved.z)), c.delta.magnitude(), 1e-4f);
         }
         EXPECT_GT(moved.z, p.z);  // pressed in depth either way
-        EXPECT_TRUE(s.vecData[i].isCurrentlyFixed);
+        EXPECT_TRUE(s.vecData()[i].isCurrentlyFixed);
     }
 }
 
@@ -387,9 +425,9 @@ TEST(LatticeSlime, StillFingerPressesDepthButKeepsXAndY) {
     s.ResetFixedFlags();
     s.PressFinger(Down(), Vector3(0.1f, -0.2f, 0), Vector3(0.1f, -0.2f, 0));
     const int i = s.vi(20, 19);
-    EXPECT_EQ((*s.newPos)[i].x, s.origPos[i].x);
-    EXPECT_EQ((*s.newPos)[i].y, s.origPos[i].y);
-    EXPECT_GT((*s.newPos)[i].z, s.origPos[i].z);
+    EXPECT_EQ(s.newPos()[i].x, s.origPos()[i].x);
+    EXPECT_EQ(s.newPos()[i].y, s.origPos()[i].y);
+    EXPECT_GT(s.newPos()[i].z, s.origPos()[i].z);
     EXPECT_GT(s.FixedCount(), 160);
 }
 
@@ -413,9 +451,10 @@ TEST(LatticeSlime, EachFlipProtectionLevel) {
             s.relativeMovementConstraint = 1;
             s.ResetFixedFlags();
             const int i = s.vi(5, 5);
-            if (folded) (*s.newPos)[i + 1].x = s.origPos[i].x - 0.1f;
+            if (folded)
+                s.SetPosition(i + 1, Vector3(s.origPos()[i].x - 0.1f, s.origPos()[i + 1].y, s.origPos()[i + 1].z));
             TouchAt(s, Down(), i, folded ? Vector3{} : Vector3(0.5f, 0, 0));
-            const Vector3 p = (*s.prevPos)[i], q = (*s.newPos)[i];
+            const Vector3 p = s.prevPos()[i], q = s.newPos()[i];
             const Result want = folded ? c.folded : c.drag;
             switch (want) {
                 case Follows:
@@ -471,34 +510,37 @@ TEST(LatticeSlime, HandleTriangleFlipStopsShortOfTheNeighboursLine) {
 TEST(LatticeSlime, RefractionOffsetsAndTheOneRestoringPass) {
     LatticeSlime s = MakeSheet(9, 9);
     s.refractionLevel = 0.5f;
-    for (int i = 0; i < s.pointCount(); ++i) (*s.newPos)[i].z = 0.01f * (i % 7);
+    for (int i = 0; i < s.pointCount(); ++i)
+        s.SetPosition(i, Vector3(s.newPos()[i].x, s.newPos()[i].y, 0.01f * (i % 7)));
     ASSERT_TRUE(s.UpdateRefractionUvs());
     auto flat = [&](int i) {
-        const Vector3 p = (*s.newPos)[i];
+        const Vector3 p = s.newPos()[i];
         return Vector2((p.x + 5) / 10, (p.y + 5) / 10);
     };
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x) {
             const int i = s.vi(x, y);
             if (x == 0) {
-                EXPECT_EQ(s.uvs[i].x, flat(i).x);
+                EXPECT_EQ(s.uvs()[i].x, flat(i).x);
             }
             if (y == 0) {
-                EXPECT_EQ(s.uvs[i].y, flat(i).y);
+                EXPECT_EQ(s.uvs()[i].y, flat(i).y);
             }
         }
     const int i = s.vi(3, 3);
-    EXPECT_FLOAT_EQ(s.uvs[i].x, flat(i).x - ((*s.newPos)[i].z - (*s.newPos)[i - 1].z) * 0.5f);
-    EXPECT_FLOAT_EQ(s.uvs[i].y, flat(i).y - ((*s.newPos)[i].z - (*s.newPos)[i - 9].z) * 0.5f);
+    EXPECT_FLOAT_EQ(s.uvs()[i].x, flat(i).x - (s.newPos()[i].z - s.newPos()[i - 1].z) * 0.5f);
+    EXPECT_FLOAT_EQ(s.uvs()[i].y, flat(i).y - (s.newPos()[i].z - s.newPos()[i - 9].z) * 0.5f);
     EXPECT_TRUE(s.isRefractionChanged);
 
     s.refractionLevel = 0;
     ASSERT_TRUE(s.UpdateRefractionUvs());  // the one pass that restores flat coordinates
-    for (int k = 0; k < s.pointCount(); ++k) ASSERT_EQ(s.uvs[k], flat(k));
+    for (int k = 0; k < s.pointCount(); ++k) ASSERT_EQ(s.uvs()[k], flat(k));
     EXPECT_FALSE(s.isRefractionChanged);
-    s.uvs[i] = Vector2(7, 7);
+    // Off and restored: the shape may move, the coordinates are not recomputed.
+    const Vector2 restored = s.uvs()[i];
+    s.SetPosition(i, s.newPos()[i] + Vector3(1, 1, 0));
     EXPECT_FALSE(s.UpdateRefractionUvs());
-    EXPECT_EQ(s.uvs[i], Vector2(7, 7));
+    EXPECT_EQ(s.uvs()[i], restored);
 }
 
 float HueOf(const Color& c) {

@@ -236,6 +236,22 @@ TEST_F(PainterTest, MessagesSetTheBrush) {
     EXPECT_EQ(canvas().GetPixels32(), Blank().GetPixels32()) << "hardness 0 paints nothing";
 }
 
+// The tool buttons reach the painter by message name only.
+TEST_F(PainterTest, ToolMessagesPickTheBrushOrTheEraserAndResetHardness) {
+    GameObject* go = painter->gameObject();
+    Log::Clear();
+    go->SendMessage("SetEraser");
+    EXPECT_EQ(painter->tool, PaintTool::Eraser);
+    go->SendMessage("SetBrush");
+    EXPECT_EQ(painter->tool, PaintTool::Brush);
+    go->SendMessage("SetBrushHardness", 0.36f);
+    go->SendMessage("InitGradientGame", Color(0.5f, 0, 0.5f, 1));
+    painter->brush.hardness = 0.1f;  // worn down by a stroke of the mixing game
+    go->SendMessage("ResetHardness");
+    EXPECT_FLOAT_EQ(painter->brush.hardness, 0.36f);
+    EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
+}
+
 TEST_F(PainterTest, MixingGamePicksUpTheColourUnderTheFinger) {
     GameObject* go = painter->gameObject();
     go->SendMessage("InitGradientGame", Color(0.5f, 0, 0.5f, 1));
@@ -354,6 +370,33 @@ namespace gloop {
 namespace {
 
 class PaintLabScene : public test::EngineTest {};
+
+TEST_F(PaintLabScene, APressOnAWidgetIsTheWidgetsAndPaintsNothing) {
+    RegisterPlatformComponents();
+    RegisterUiComponents();
+    RegisterPaintComponents();
+    ASSERT_TRUE(SceneManager::LoadSceneNow("PaintLab"));
+    // A button over the lower left quarter of the screen.
+    BuildObject(nlohmann::json::parse(R"({"name": "Buttons", "components": [{"type": "UiCanvas", "sortOrder": 1}],
+        "children": [{"name": "Button", "components": [
+            {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0.5, 0.5], "size": [0, 0]},
+            {"type": "Image"}, {"type": "Button"}]}]})"),
+                nullptr);
+    Engine::Frame(InputFrame{});
+    auto canvas = CanvasOf(FindByPath("/UI/Draw"));
+    for (Vector2 at : {Vector2(90, 160), Vector2(540, 960)}) {
+        InputFrame press;
+        press.pointer.down = press.pointer.held = true;
+        press.pointer.position = at;
+        Engine::Frame(press);
+        InputFrame up;
+        up.pointer.up = true;
+        up.pointer.position = at;
+        Engine::Frame(up);
+    }
+    EXPECT_EQ(canvas->GetPixel(24, 32), Color::white()) << "under the button";
+    EXPECT_EQ(canvas->GetPixel(144, 192), Color(1, 0, 0, 0.8f));
+}
 
 TEST_F(PaintLabScene, ShowsAWhiteCanvasFullScreenAndPaintsOnTouch) {
     RegisterPlatformComponents();

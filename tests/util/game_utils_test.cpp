@@ -73,9 +73,8 @@ TEST_F(SceneComponentsTest, OffsetScrollerWrapsAndRestoresTheSharedMaterial) {
     Engine::Frames(120);  // time 2 s
     EXPECT_NEAR(mat->GetTextureOffset("_MainTex").y, 0.5f, 1e-3);
     EXPECT_FLOAT_EQ(mat->GetTextureOffset("_MainTex").x, 0.3f);
-    Engine::Frames(120);  // time 4 s: a whole turn
-    float y = mat->GetTextureOffset("_MainTex").y;
-    EXPECT_TRUE(y < 1e-3f || y > 1 - 1e-3f) << y;
+    Engine::Frames(120);  // time 4 s: a whole turn, exactly
+    EXPECT_EQ(mat->GetTextureOffset("_MainTex").y, 0.0f);
     s->SetEnabled(false);
     EXPECT_EQ(mat->GetTextureOffset("_MainTex"), Vector2(0.3f, 0.1f));
 }

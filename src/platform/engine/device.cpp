@@ -4,6 +4,7 @@
 
 #include "platform/engine/log.h"
 #include "platform/engine/object.h"
+#include "platform/engine/pictures.h"
 
 namespace gloop {
 namespace {
@@ -57,6 +58,7 @@ void Reset() {
     s.host.reset();
     s.vibrator.reset();
     s.posted.clear();
+    Pictures::Reset();
 }
 
 }  // namespace Device

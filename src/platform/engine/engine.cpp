@@ -31,6 +31,7 @@ void RegisterBehaviour(Behaviour* b) {
 void EnsureBehavioursSorted() {
     auto& w = World();
     if (!w.behavioursDirty) return;
+    w.behaviours.erase(std::remove(w.behaviours.begin(), w.behaviours.end(), nullptr), w.behaviours.end());
     // Stable on creation order, so components of one type keep the order they were made in.
     std::stable_sort(w.behaviours.begin(), w.behaviours.end(), [](const Behaviour* a, const Behaviour* b) {
         int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
@@ -111,9 +112,10 @@ void Sweep() {
                 }
     }
     auto& bs = w.behaviours;
-    bs.erase(std::remove_if(bs.begin(), bs.end(),
-                            [](Behaviour* b) { return b->destroyRequested_ || b->gameObject()->destroyRequested_; }),
-             bs.end());
+    bs.erase(
+        std::remove_if(bs.begin(), bs.end(),
+                       [](Behaviour* b) { return !b || b->destroyRequested_ || b->gameObject()->destroyRequested_; }),
+        bs.end());
     for (auto& obj : w.objects) {
         GameObject* go = obj.get();
         if (go->destroyRequested_) {
@@ -131,6 +133,52 @@ void Sweep() {
     w.objects.erase(std::remove_if(w.objects.begin(), w.objects.end(),
                                    [](const std::unique_ptr<GameObject>& go) { return go->destroyRequested_; }),
                     w.objects.end());
+}
+
+// Behaviours of freed objects become holes rather than being erased: the frame loop may be
+// walking this list by index, and erasing would shift a later component past its turn.
+void LeaveHoles(const std::vector<GameObject*>& freed, const Component* alone) {
+    auto& w = World();
+    for (Behaviour*& b : w.behaviours)
+        if (b && (b == alone || std::find(freed.begin(), freed.end(), b->gameObject()) != freed.end())) b = nullptr;
+    w.behavioursDirty = true;  // compacted before the next sort
+    w.anyDestroyPending = true;
+}
+
+// Frees one object (with its subtree) or one component now, leaving everything else that
+// waits for the frame's sweep where it is.
+void FreeNow(Object* object) {
+    auto& w = World();
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        MarkForDestroy(go);
+        std::vector<GameObject*> subtree{go};
+        for (size_t i = 0; i < subtree.size(); ++i)
+            for (Transform* child : subtree[i]->transform()->children()) subtree.push_back(child->gameObject());
+        for (GameObject* g : subtree) RunDestroyHooks(g);
+        LeaveHoles(subtree, nullptr);
+        if (Transform* p = go->transform()->parent()) {
+            auto& sib = p->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
+        }
+        w.objects.erase(std::remove_if(w.objects.begin(), w.objects.end(),
+                                       [&](const std::unique_ptr<GameObject>& o) {
+                                           return std::find(subtree.begin(), subtree.end(), o.get()) != subtree.end();
+                                       }),
+                        w.objects.end());
+        return;
+    }
+    auto* c = dynamic_cast<Component*>(object);
+    if (!c || !c->gameObject()) return;
+    c->destroyRequested_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        RunOnDisable(*b);
+        StopRoutinesOf(b);
+        if (b->awoken_) b->OnDestroy();
+    }
+    LeaveHoles({}, c);
+    auto& cs = c->gameObject()->components_;
+    cs.erase(std::remove_if(cs.begin(), cs.end(), [&](const std::unique_ptr<Component>& o) { return o.get() == c; }),
+             cs.end());
 }
 
 }  // namespace
@@ -158,8 +206,7 @@ void Destroy(Object* object) {
 
 void DestroyImmediate(Object* object) {
     if (!object || !object->alive()) return;
-    Destroy(object);
-    detail::Sweep();
+    detail::FreeNow(object);
 }
 
 namespace Engine {
@@ -211,7 +258,7 @@ void SetScreenSize(int width, int height) {
 void SetScreenDpi(float dpi) {
     if (dpi > 0) World().app.dpi = dpi;
 }
-float fixedFrameTime() { return World().fixedFrameTime; }
+double fixedFrameTime() { return World().fixedFrameTime; }
 void SetPaused(bool paused) { World().paused = paused; }
 
 namespace {
@@ -238,12 +285,14 @@ void Frame(const InputFrame& input, float dt) {
     auto& w = World();
     // 1. Clocks.
     auto& clock = w.clock;
-    float raw = w.fixedFrameTime > 0 ? w.fixedFrameTime : dt;
+    double raw = w.fixedFrameTime > 0 ? w.fixedFrameTime : static_cast<double>(dt);
     if (!(raw >= 0)) raw = 0;  // also catches NaN from a broken backend clock
-    clock.unscaledDeltaTime = std::min(raw, Time::kMaximumDeltaTime);
-    clock.deltaTime = w.paused ? 0.0f : clock.unscaledDeltaTime * clock.timeScale;
-    clock.time += clock.deltaTime;
-    clock.unscaledTime += clock.unscaledDeltaTime;
+    const double unscaled = std::min(raw, static_cast<double>(Time::kMaximumDeltaTime));
+    const double scaled = w.paused ? 0.0 : unscaled * static_cast<double>(clock.timeScale);
+    clock.unscaledDeltaTime = static_cast<float>(unscaled);
+    clock.deltaTime = static_cast<float>(scaled);
+    clock.time = clock.gameRun.Advance(clock.time, scaled);
+    clock.unscaledTime = clock.realRun.Advance(clock.unscaledTime, unscaled);
     ++clock.frameCount;
 
     // 2. Input: the finger records completed, the primary pointer derived; then the
@@ -258,7 +307,7 @@ void Frame(const InputFrame& input, float dt) {
     w.phase = detail::Phase::Start;
     for (size_t i = 0; i < bs.size(); ++i) {
         Behaviour* b = bs[i];
-        if (!b->started_ && b->alive() && b->awoken_ && b->isActiveAndEnabled()) {
+        if (b && !b->started_ && b->alive() && b->awoken_ && b->isActiveAndEnabled()) {
             b->started_ = true;
             b->Start();
         }
@@ -268,7 +317,7 @@ void Frame(const InputFrame& input, float dt) {
     w.phase = detail::Phase::Update;
     for (size_t i = 0; i < count && i < bs.size(); ++i) {
         Behaviour* b = bs[i];
-        if (b->started_ && b->alive() && b->isActiveAndEnabled()) b->Update();
+        if (b && b->started_ && b->alive() && b->isActiveAndEnabled()) b->Update();
     }
     // 5. Routines waiting for the next frame or for seconds.
     w.phase = detail::Phase::Routines;
@@ -277,12 +326,12 @@ void Frame(const InputFrame& input, float dt) {
     w.phase = detail::Phase::LateUpdate;
     for (size_t i = 0; i < count && i < bs.size(); ++i) {
         Behaviour* b = bs[i];
-        if (b->started_ && b->alive() && b->isActiveAndEnabled()) b->LateUpdate();
+        if (b && b->started_ && b->alive() && b->isActiveAndEnabled()) b->LateUpdate();
     }
     // 7. The cloth follows what the late steps wrote; audio sources keep real time.
     for (size_t i = 0; i < count && i < bs.size(); ++i) {
         Behaviour* b = bs[i];
-        if (!b->alive() || !b->isActiveAndEnabled()) continue;
+        if (!b || !b->alive() || !b->isActiveAndEnabled()) continue;
         if (auto* cloth = dynamic_cast<Cloth*>(b)) cloth->Simulate(clock.deltaTime);
         else if (auto* source = dynamic_cast<AudioSource*>(b)) source->Advance(clock.unscaledDeltaTime);
     }

@@ -19,7 +19,7 @@ struct EngineConfig {
     int screenHeight = 1280;
     uint32_t seed = 1;
     /// Fixed frame time in seconds; 0 means the backend passes measured times.
-    float fixedFrameTime = 1.0f / 60.0f;
+    double fixedFrameTime = 1.0 / 60.0;
     std::unique_ptr<StoreBackend> store;  ///< memory store when null
     std::string persistentDataPath = ".";
 };
@@ -42,7 +42,7 @@ void SetScreenSize(int width, int height);
 /// Pixels per inch of the screen, for widgets sized in millimetres (ignored unless > 0).
 void SetScreenDpi(float dpi);
 /// Real seconds passed to the clocks per frame when running headless.
-float fixedFrameTime();
+double fixedFrameTime();
 /// Pauses game time (window hidden); real time still runs.
 void SetPaused(bool paused);
 /// Visits every live object: each root in creation order, followed by its subtree.

@@ -37,7 +37,7 @@ public:
     void SetFloat(const std::string& prop, float v) { floats[prop] = v; }
     float GetFloat(std::string_view prop) const;
     void SetInt(const std::string& prop, int v) { floats[prop] = static_cast<float>(v); }
-    int GetInt(std::string_view prop) const { return static_cast<int>(GetFloat(prop)); }
+    int GetInt(std::string_view prop) const { return SaturateToInt(GetFloat(prop)); }
     void SetTexture(const std::string& prop, std::shared_ptr<Texture2D> tex) {
         textures[prop].texture = std::move(tex);
     }

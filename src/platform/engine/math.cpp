@@ -58,7 +58,7 @@ void Color::RGBToHSV(const Color& c, float& h, float& s, float& v) {
 Color Color::HSVToRGB(float h, float s, float v) {
     if (s <= 0) return {v, v, v, 1};
     float hh = Repeat01(h) * 6.0f;
-    int sector = static_cast<int>(hh);
+    int sector = SaturateToInt(hh);  // NaN hue (from a NaN colour) gives sector 0
     if (sector > 5) sector = 5;
     float f = hh - sector;
     float p = v * (1 - s);

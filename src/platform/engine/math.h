@@ -25,8 +25,16 @@ inline float MoveTowards(float current, float target, float maxDelta) {
 }
 /// Fractional part that stays in [0, 1) for negative values too.
 inline float Repeat01(float v) { return v - std::floor(v); }
-/// Rounds halves to the even neighbour (banker's rounding).
-inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+/// The int nearest to v toward zero, saturated at the int range, 0 for NaN: a plain cast of
+/// a value outside the range is undefined behaviour.
+inline int SaturateToInt(double v) {
+    if (!(v == v)) return 0;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    if (v >= 2147483647.0) return 2147483647;
+    return static_cast<int>(v);
+}
+/// Rounds halves to the even neighbour (banker's rounding), saturated like SaturateToInt.
+inline int RoundToInt(float v) { return SaturateToInt(std::nearbyint(static_cast<double>(v))); }
 
 struct Vector2 {
     float x = 0, y = 0;

@@ -17,14 +17,14 @@ struct MessageArg {
 
     MessageArg() = default;
     MessageArg(int v) : kind(Kind::Int), i(v), f(static_cast<float>(v)) {}
-    MessageArg(float v) : kind(Kind::Float), i(static_cast<int>(v)), f(v) {}
+    MessageArg(float v) : kind(Kind::Float), i(SaturateToInt(v)), f(v) {}
     MessageArg(const char* v) : kind(Kind::String), s(v) {}
     MessageArg(std::string v) : kind(Kind::String), s(std::move(v)) {}
     MessageArg(const Color& c) : kind(Kind::Color), color(c) {}
 
     /// Numeric value whatever the kind (0 for none or text).
     float AsFloat() const { return kind == Kind::Int ? static_cast<float>(i) : f; }
-    int AsInt() const { return kind == Kind::Float ? static_cast<int>(f) : i; }
+    int AsInt() const { return kind == Kind::Float ? SaturateToInt(f) : i; }
 };
 
 }  // namespace gloop

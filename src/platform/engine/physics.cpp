@@ -71,8 +71,10 @@ bool RaySphere(Vector3 o, Vector3 d, Vector3 c, float r, float& t) {
 namespace {
 
 std::vector<Collider*>& AllColliders() {
-    static std::vector<Collider*> colliders;
-    return colliders;
+    // Never destroyed: objects the world still holds at exit unregister from it after the
+    // other statics are gone.
+    static auto* colliders = new std::vector<Collider*>();
+    return *colliders;
 }
 
 }  // namespace

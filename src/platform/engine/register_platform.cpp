@@ -1,6 +1,7 @@
 // Scene type names of the platform's own components.
 #include "platform/engine/audio.h"
 #include "platform/engine/cloth.h"
+#include "platform/engine/mesh_batch.h"
 #include "platform/engine/physics.h"
 #include "platform/engine/render.h"
 #include "platform/engine/scene.h"
@@ -12,6 +13,7 @@ void RegisterPlatformComponents() {
     RegisterComponent<Light>("Light");
     RegisterComponent<MeshFilter>("MeshFilter");
     RegisterComponent<MeshRenderer>("MeshRenderer");
+    RegisterComponent<MeshBatch>("MeshBatch");
     RegisterComponent<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     RegisterComponent<SpriteRenderer>("SpriteRenderer");
     RegisterComponent<BoxCollider>("BoxCollider");

@@ -64,8 +64,10 @@ void SpriteRenderer::ReadFields(const Fields& f) {
 namespace {
 
 std::vector<Camera*>& AllCameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    // Never destroyed: objects the world still holds at exit unregister from it after the
+    // other statics are gone.
+    static auto* cameras = new std::vector<Camera*>();
+    return *cameras;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/json_text.h"
 #include "platform/engine/log.h"
 
 namespace gloop {
@@ -156,15 +157,17 @@ bool ReadVector2(const json& j, Vector2& v) {
     return true;
 }
 
-bool ParseJson(const std::vector<uint8_t>& bytes, json& out) {
-    out = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    return !out.is_discarded();
-}
-
 // Reads "<file>" as one JSON object: false silently when missing, with a warning when damaged.
 bool ReadJsonObject(const std::string& file, json& out, std::vector<uint8_t>& bytes) {
     if (!Resources::ReadBytes(file, bytes)) return false;
-    if (ParseJson(bytes, out) && out.is_object()) return true;
+    std::string error;
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    out = ParseJsonText(text, text + bytes.size(), &error);
+    if (out.is_discarded()) {
+        WarnDamaged(file, "not JSON (" + error + ")");
+        return false;
+    }
+    if (out.is_object()) return true;
     WarnDamaged(file, "not a JSON object");
     return false;
 }
@@ -182,7 +185,7 @@ struct Loader<Texture2D> {
         const std::string file = path + ".png";
         if (!Resources::ReadBytes(file, bytes)) return nullptr;
         auto tex = std::make_shared<Texture2D>();
-        if (!tex->LoadImage(bytes)) return WarnDamaged(file, "not a readable PNG");
+        if (!tex->LoadImage(bytes)) return WarnDamaged(file, "not a readable PNG (" + tex->lastLoadError() + ")");
         tex->name = BaseName(path);
         return tex;
     }
@@ -474,6 +477,19 @@ void UnloadUnusedAssets() {
 }
 
 size_t cachedCount() { return S().cache.size(); }
+
+CacheStats cacheStats() {
+    CacheStats stats;
+    const std::string texturePrefix = std::string(typeid(Texture2D).name()) + "|";
+    for (const auto& [key, asset] : S().cache) {
+        ++stats.assets;
+        if (key.compare(0, texturePrefix.size(), texturePrefix) != 0) continue;
+        const auto* tex = static_cast<const Texture2D*>(asset.get());
+        ++stats.textures;
+        stats.textureBytes += static_cast<size_t>(tex->width()) * static_cast<size_t>(tex->height()) * 4;
+    }
+    return stats;
+}
 
 }  // namespace Resources
 

@@ -42,6 +42,13 @@ std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder);
 void UnloadUnusedAssets();
 /// Number of cached assets (for tests of unloading).
 size_t cachedCount();
+/// What the cache holds: every asset, and its textures with their pixel bytes.
+struct CacheStats {
+    size_t assets = 0;
+    size_t textures = 0;
+    size_t textureBytes = 0;
+};
+CacheStats cacheStats();
 
 /// Raw bytes of a file under the root (any extension given in full); false when missing or
 /// outside the root.

@@ -59,6 +59,11 @@ bool OwnerAlive(const detail::RoutineEntry& e) {
     return IsLiveHandle(e.ownerSlot, e.ownerGeneration) && e.owner->alive();
 }
 
+// Clocks and wake times are doubles, each rounded once; a wait from a time that is not a
+// whole number of steps may then end an ulp short of its frame. No wait needs to be finer
+// than this, and no double clock rounds by as much in years of play.
+constexpr double kWaitTolerance = 1e-7;
+
 bool Due(const detail::RoutineEntry& e, Phase phase) {
     auto& w = World();
     if (e.finished || w.clock.frameCount < e.resumeFrame) return false;
@@ -68,9 +73,9 @@ bool Due(const detail::RoutineEntry& e, Phase phase) {
         case Wait::Kind::NextFrame:
             return phase == Phase::Routines;
         case Wait::Kind::Seconds:
-            return phase == Phase::Routines && w.clock.time >= e.wakeAt;
+            return phase == Phase::Routines && w.clock.time >= e.wakeAt - kWaitTolerance;
         case Wait::Kind::RealSeconds:
-            return phase == Phase::Routines && w.clock.unscaledTime >= e.wakeAt;
+            return phase == Phase::Routines && w.clock.unscaledTime >= e.wakeAt - kWaitTolerance;
         case Wait::Kind::Done:
             return false;
     }

@@ -1,12 +1,18 @@
 #include "platform/engine/scene.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cxxabi.h>
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/detail/world.h"
+#include "platform/engine/json_text.h"
 #include "platform/engine/log.h"
 
 namespace gloop {
@@ -26,20 +32,54 @@ struct PendingRef {
 struct BuildState {
     std::vector<PendingRef> refs;
     GameObject* root = nullptr;
-    std::string context;  // owner description for refs being read
+    std::string context;                   // owner description for refs being read
+    std::vector<std::string> prefabChain;  // prefabs being built, outermost first
+    int depth = 0;                         // objects being built, one per level
 };
+
+// Deeper than any scene of ours by far; a tree this deep (or a prefab that includes itself)
+// would otherwise recurse until the stack runs out.
+constexpr int kMaxObjectDepth = 100;
 
 BuildState& Build() {
     static BuildState b;
     return b;
 }
 
+// Numbers from a file become floats and ints only when they fit: converting one that does
+// not (1e10 to an int, 1e39 to a float) is undefined behaviour, not a clamp.
+bool FitsFloat(const json& j) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= FLT_MAX;
+}
+
+bool FitsInt(const json& j) {
+    if (j.is_number_unsigned()) return j.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX);
+    if (j.is_number_integer()) {
+        const long long n = j.get<long long>();
+        return n >= INT_MIN && n <= INT_MAX;
+    }
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();  // a float in an int field is truncated, as before
+    return std::isfinite(d) && d > static_cast<double>(INT_MIN) - 1.0 && d < static_cast<double>(INT_MAX) + 1.0;
+}
+
+int ToInt(const json& j) {
+    return j.is_number_integer() ? static_cast<int>(j.get<long long>()) : static_cast<int>(j.get<double>());
+}
+
+void WarnOutOfRange(const char* key, const json& j, const char* kind) {
+    Log::Warning("Scene field " + std::string(key) + " of " + Build().context + ": " + j.dump() + " does not fit " +
+                 kind + "; kept its default");
+}
+
 bool ReadVec(const json& j, float* out, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
+        if (!FitsFloat(j[i])) return false;
     }
-    for (size_t i = 0; i < n; ++i) out[i] = j[i].get<float>();
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<float>(j[i].get<double>());
     return true;
 }
 
@@ -105,10 +145,16 @@ void Fields::Get(const char* key, bool& v) const {
     }
 }
 void Fields::Get(const char* key, int& v) const {
-    if (const nlohmann::json* j = FieldOf(data_, key); j && j->is_number()) v = j->get<int>();
+    const nlohmann::json* j = FieldOf(data_, key);
+    if (!j || !j->is_number()) return;
+    if (FitsInt(*j)) v = ToInt(*j);
+    else WarnOutOfRange(key, *j, "a 32-bit int");
 }
 void Fields::Get(const char* key, float& v) const {
-    if (const nlohmann::json* j = FieldOf(data_, key); j && j->is_number()) v = j->get<float>();
+    const nlohmann::json* j = FieldOf(data_, key);
+    if (!j || !j->is_number()) return;
+    if (FitsFloat(*j)) v = static_cast<float>(j->get<double>());
+    else WarnOutOfRange(key, *j, "a float");
 }
 void Fields::Get(const char* key, std::string& v) const {
     if (const nlohmann::json* j = FieldOf(data_, key); j && j->is_string()) v = j->get<std::string>();
@@ -138,14 +184,18 @@ void Fields::Get(const char* key, Color& v) const {
 void Fields::Get(const char* key, std::vector<int>& v) const {
     const nlohmann::json* j = FieldOf(data_, key);
     if (!j || !j->is_array()) return;
+    for (auto& e : *j)
+        if (e.is_number() && !FitsInt(e)) return WarnOutOfRange(key, e, "a 32-bit int");
     v.clear();
-    for (auto& e : *j) v.push_back(e.is_number() ? e.get<int>() : 0);
+    for (auto& e : *j) v.push_back(e.is_number() ? ToInt(e) : 0);
 }
 void Fields::Get(const char* key, std::vector<float>& v) const {
     const nlohmann::json* j = FieldOf(data_, key);
     if (!j || !j->is_array()) return;
+    for (auto& e : *j)
+        if (e.is_number() && !FitsFloat(e)) return WarnOutOfRange(key, e, "a float");
     v.clear();
-    for (auto& e : *j) v.push_back(e.is_number() ? e.get<float>() : 0.0f);
+    for (auto& e : *j) v.push_back(e.is_number() ? static_cast<float>(e.get<double>()) : 0.0f);
 }
 void Fields::Get(const char* key, std::vector<std::string>& v) const {
     const nlohmann::json* j = FieldOf(data_, key);
@@ -222,14 +272,25 @@ void ResolvePending(size_t from) {
 
 GameObject* BuildTree(const json& data, Transform* parent);
 
+std::string ChainText(const std::vector<std::string>& chain, const std::string& last) {
+    std::string text;
+    for (const auto& p : chain) text += p + " -> ";
+    return text + last;
+}
+
 GameObject* BuildFromPrefabKey(const json& data, Transform* parent) {
     std::string path = data["prefab"].is_string() ? data["prefab"].get<std::string>() : "";
+    auto& chain = Build().prefabChain;
+    if (std::find(chain.begin(), chain.end(), path) != chain.end()) {
+        Log::Warning("Prefab " + path + " includes itself (" + ChainText(chain, path) + "); the inner copy is skipped");
+        return nullptr;
+    }
     auto prefab = Resources::Load<Prefab>(path);
     if (!prefab) {
         Log::Warning("Missing prefab " + path);
         return nullptr;
     }
-    json inner = json::parse(prefab->json, nullptr, false);
+    json inner = ParseJsonText(prefab->json);
     if (inner.is_discarded() || !inner.is_object()) {
         Log::Warning("Damaged prefab " + path);
         return nullptr;
@@ -237,10 +298,29 @@ GameObject* BuildFromPrefabKey(const json& data, Transform* parent) {
     // The scene's own keys override the prefab's (name, placement, activity).
     for (auto& [k, v] : data.items())
         if (k != "prefab") inner[k] = v;
-    return BuildTree(inner, parent);
+    // Overrides may name a prefab again; the chain catches that too.
+    chain.push_back(path);
+    GameObject* go = BuildTree(inner, parent);
+    chain.pop_back();
+    return go;
 }
 
+GameObject* BuildObjectRecord(const json& data, Transform* parent);
+
 GameObject* BuildTree(const json& data, Transform* parent) {
+    auto& b = Build();
+    if (b.depth >= kMaxObjectDepth) {
+        Log::Warning("Scene objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels under " +
+                     (parent ? parent->gameObject()->path() : std::string("the scene")) + "; the rest is skipped");
+        return nullptr;
+    }
+    ++b.depth;
+    GameObject* go = BuildObjectRecord(data, parent);
+    --b.depth;
+    return go;
+}
+
+GameObject* BuildObjectRecord(const json& data, Transform* parent) {
     if (!data.is_object()) {
         Log::Warning("Scene object is not an object record; skipped");
         return nullptr;
@@ -345,7 +425,7 @@ GameObject* BuildObject(const json& data, Transform* parent, bool resolveNow) {
 }
 
 GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
-    json data = json::parse(prefab.json, nullptr, false);
+    json data = ParseJsonText(prefab.json);
     if (data.is_discarded()) {
         Log::Warning("Damaged prefab " + prefab.name);
         return nullptr;
@@ -366,18 +446,40 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
 
 namespace {
 
-// Scene names are plain file names inside Scenes/: no folders, no way out of the root.
+constexpr const char* kSceneList = "BuildSettings";
+
+// Scene names are plain file names inside Scenes/: no folders, no way out of the root, and
+// not the scene list that lives beside them.
 bool IsSceneName(const std::string& name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos &&
-           name.find('\0') == std::string::npos;
+           name.find('\0') == std::string::npos && name != kSceneList;
 }
 
-bool ReadSceneJson(const std::string& name, json& out) {
-    if (!IsSceneName(name)) return false;
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text.empty() ? "none" : text;
+}
+
+// A scene is a JSON object with an "objects" list; on failure `why` says what is wrong.
+bool ReadSceneJson(const std::string& name, json& out, std::string& why) {
     std::vector<uint8_t> bytes;
-    if (!Resources::ReadBytes("Scenes/" + name + ".json", bytes)) return false;
-    out = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    return !out.is_discarded() && out.is_object();
+    if (!IsSceneName(name) || !Resources::ReadBytes("Scenes/" + name + ".json", bytes)) {
+        why = "there is no such scene (scenes: " + JoinNames(SceneManager::sceneNames()) + ")";
+        return false;
+    }
+    std::string error;
+    out = ParseJsonText(reinterpret_cast<const char*>(bytes.data()),
+                        reinterpret_cast<const char*>(bytes.data()) + bytes.size(), &error);
+    if (out.is_discarded()) {
+        why = "the file is damaged (" + error + ")";
+        return false;
+    }
+    if (!out.is_object() || !out.contains("objects") || !out["objects"].is_array()) {
+        why = "the file is not a scene (no \"objects\" list)";
+        return false;
+    }
+    return true;
 }
 
 void LoadSceneData(const std::string& name, const json& scene) {
@@ -409,8 +511,9 @@ void detail::SwitchPendingScene() {
     std::string name = std::move(w.pendingScene);
     w.pendingScene.clear();
     json scene;
-    if (!ReadSceneJson(name, scene)) {
-        Log::Warning("Scene '" + name + "' could not be loaded");
+    std::string why;
+    if (!ReadSceneJson(name, scene, why)) {
+        Log::Warning("Scene '" + name + "' could not be loaded: " + why);
         return;
     }
     LoadSceneData(name, scene);
@@ -419,12 +522,25 @@ void detail::SwitchPendingScene() {
 namespace SceneManager {
 
 void LoadScene(const std::string& name) {
-    std::vector<uint8_t> bytes;
-    if (!IsSceneName(name) || !Resources::ReadBytes("Scenes/" + name + ".json", bytes)) {
-        Log::Warning("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+    json scene;
+    std::string why;
+    if (!ReadSceneJson(name, scene, why)) {
+        Log::Warning("Scene '" + name + "' could not be loaded: " + why);
         return;
     }
     World().pendingScene = name;
+}
+
+std::vector<std::string> sceneNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(Resources::root()) / "Scenes";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto& p = it->path();
+        if (p.extension() == ".json" && IsSceneName(p.stem().string())) names.push_back(p.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 const std::vector<std::string>& buildScenes() {
@@ -452,10 +568,12 @@ void LoadSceneAsync(int buildIndex) {
     LoadScene(list[static_cast<size_t>(buildIndex)]);
 }
 
-bool LoadSceneNow(const std::string& name) {
+bool LoadSceneNow(const std::string& name, std::string* error) {
     json scene;
-    if (!ReadSceneJson(name, scene)) {
-        Log::Warning("Scene '" + name + "' could not be loaded");
+    std::string why;
+    if (!ReadSceneJson(name, scene, why)) {
+        Log::Warning("Scene '" + name + "' could not be loaded: " + why);
+        if (error) *error = why;
         return false;
     }
     World().pendingScene.clear();

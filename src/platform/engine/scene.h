@@ -159,8 +159,11 @@ namespace SceneManager {
 void LoadScene(const std::string& name);
 /// The same by position in "assets/Scenes/BuildSettings.json" (the scene list).
 void LoadSceneAsync(int buildIndex);
-/// Loads at once (the runner's first scene, tests); false when it does not exist.
-bool LoadSceneNow(const std::string& name);
+/// Loads at once (the runner's first scene, tests); false when it does not exist or is not a
+/// scene, and then `error` (when given) says which, listing the scenes there are.
+bool LoadSceneNow(const std::string& name, std::string* error = nullptr);
+/// Names of the scene files in "assets/Scenes", sorted (the scene list itself excluded).
+std::vector<std::string> sceneNames();
 const std::string& activeSceneName();
 /// The scene list of BuildSettings.json.
 const std::vector<std::string>& buildScenes();

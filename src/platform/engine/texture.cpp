@@ -173,13 +173,11 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
 
 bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
     int w = 0, h = 0;
-    std::vector<uint8_t> rows;
-    if (!detail::DecodePng(bytes, w, h, rows)) return false;
-    std::vector<Color32> pixels(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* src = rows.data() + static_cast<size_t>(h - 1 - y) * w * 4;
-        Color32* dst = pixels.data() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x) dst[x] = {src[x * 4], src[x * 4 + 1], src[x * 4 + 2], src[x * 4 + 3]};
+    std::vector<Color32> pixels;
+    std::string why;
+    if (!detail::DecodePng(bytes, w, h, pixels, why)) {
+        lastLoadError_ = why;
+        return false;
     }
     width_ = w;
     height_ = h;

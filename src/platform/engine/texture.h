@@ -51,13 +51,17 @@ public:
 
     /// PNG bytes of the image (top row first, as PNG expects).
     std::vector<uint8_t> EncodeToPNG() const;
-    /// Replaces size and pixels from PNG bytes; false (and unchanged) if they are not a PNG.
+    /// Replaces size and pixels from PNG bytes; false (and unchanged) if they are not a PNG
+    /// or declare more pixels than an image may have (see detail/image_codec.h).
     bool LoadImage(const std::vector<uint8_t>& bytes);
+    /// Why the last LoadImage failed.
+    const std::string& lastLoadError() const { return lastLoadError_; }
 
 private:
     void WarnIfUnreadable() const;
 
     int width_ = 0, height_ = 0;
+    std::string lastLoadError_;
     mutable bool unreadableWarned_ = false;  // one warning per texture, not one per pixel
     std::vector<Color32> pixels_;
     uint64_t version_ = 1;

@@ -11,11 +11,12 @@ namespace Time {
 float deltaTime();
 /// Unscaled duration of the current frame (capped the same way).
 float unscaledDeltaTime();
-/// Game time: sum of scaled frame times since start, seconds.
-float time();
+/// Game time: sum of scaled frame times since start, seconds. Double: a float sum drifts
+/// by seconds an hour and misses whole seconds; keep differences of it in double too.
+double time();
 /// Real time since start, seconds (ignores time scale).
-float unscaledTime();
-float realtimeSinceStartup();
+double unscaledTime();
+double realtimeSinceStartup();
 int frameCount();
 float timeScale();
 void SetTimeScale(float scale);

@@ -10,9 +10,9 @@ namespace gloop {
 namespace Time {
 float deltaTime() { return detail::World().clock.deltaTime; }
 float unscaledDeltaTime() { return detail::World().clock.unscaledDeltaTime; }
-float time() { return detail::World().clock.time; }
-float unscaledTime() { return detail::World().clock.unscaledTime; }
-float realtimeSinceStartup() { return detail::World().clock.unscaledTime; }
+double time() { return detail::World().clock.time; }
+double unscaledTime() { return detail::World().clock.unscaledTime; }
+double realtimeSinceStartup() { return detail::World().clock.unscaledTime; }
 int frameCount() { return detail::World().clock.frameCount; }
 float timeScale() { return detail::World().clock.timeScale; }
 void SetTimeScale(float scale) { detail::World().clock.timeScale = scale < 0 ? 0 : scale; }

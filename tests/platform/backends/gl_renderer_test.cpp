@@ -8,6 +8,7 @@
 
 #include "common/engine_fixture.h"
 #include "platform/backends/gl/gl_renderer.h"
+#include "platform/engine/mesh_batch.h"
 #include "platform/engine/render.h"
 
 namespace gloop::gl {
@@ -239,6 +240,44 @@ TEST_F(GlRendererTest, LitSurfaceBrightensTowardTheLightAndShowsTheUi) {
     ui.quads.push_back(quad);
     renderer_.DrawFrame(kW, kH, &ui);
     ExpectColor(Pixel(5, 5), 255, 0, 255);
+}
+
+}  // namespace
+}  // namespace gloop::gl
+
+namespace gloop::gl {
+namespace {
+
+// A thousand copies of a quad in six materials: six draws, whatever the number of copies,
+// and what they draw lands where the placements say.
+TEST_F(GlRendererTest, ABatchOfAThousandCopiesIsDrawnInOneCallPerMaterial) {
+    auto quad = std::make_shared<Mesh>();
+    quad->vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    quad->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    quad->triangles = {0, 2, 1, 0, 3, 2};
+    GameObject* go = GameObject::Create("Batch");
+    auto* r = go->AddComponent<MeshRenderer>();
+    for (int s = 0; s < 6; ++s) r->sharedMaterials.push_back(Unlit(s == 0 ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1}));
+    auto* batch = go->AddComponent<MeshBatch>();
+    batch->SetSourceMesh(quad);
+    // Slot 0 (red) covers the middle of the view; the rest sit off to the side.
+    batch->Add(0, {0, 0, 0}, Quaternion::identity(), {3, 3, 3});
+    for (int k = 1; k < 1000; ++k)
+        batch->Add(k % 6, {20.0f + k * 0.01f, 0, 0}, Quaternion::identity(), {0.1f, 0.1f, 0.1f});
+    batch->Flush();
+    renderer_.DrawFrame(kW, kH);
+    EXPECT_EQ(renderer_.stats().drawCalls, 6);
+    ExpectColor(Pixel(kW / 2, kH / 2), 255, 0, 0);
+    // Moving every copy each frame re-sends positions, never the rest.
+    const RenderStats before = renderer_.stats();
+    for (int frame = 0; frame < 3; ++frame) {
+        batch->SetPlacement(0, {20, 0, 0}, Quaternion::identity());
+        batch->Flush();
+        renderer_.DrawFrame(kW, kH);
+    }
+    EXPECT_EQ(renderer_.stats().attributeUploads, before.attributeUploads);
+    EXPECT_EQ(renderer_.stats().positionUploads, before.positionUploads + 3);
+    ExpectColor(Pixel(kW / 2, kH / 2), 0, 0, 255);
 }
 
 }  // namespace

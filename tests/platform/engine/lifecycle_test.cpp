@@ -178,6 +178,71 @@ TEST_F(LifecycleTest, RoutineWaitsInGameTimeStopUnderTimeScaleZeroRealTimeDoesNo
     EXPECT_TRUE(gameDone);
 }
 
+// Whole seconds of 1/60 s frames land on their frame from any starting frame, and hours of
+// play keep the clocks on the frame count (a float sum was seconds off after an hour).
+TEST_F(LifecycleTest, ClocksStayExactOverWholeSecondsAndHours) {
+    GameObject* go = GameObject::Create("X");
+    auto* p = go->AddComponent<Probe>("p");
+    for (int start : {0, 1, 7, 59, 1000, 12345}) {
+        SCOPED_TRACE(start);
+        Engine::Frames(start - Time::frameCount() > 0 ? start - Time::frameCount() : 0);
+        const int from = Time::frameCount();
+        int gameAt = -1, realAt = -1;
+        StartRoutine(p, Steps({[] { return Wait::Seconds(1.0f); },
+                               [&] {
+                                   gameAt = Time::frameCount();
+                                   return Wait::Done();
+                               }}));
+        StartRoutine(p, Steps({[] { return Wait::RealSeconds(2.0f); },
+                               [&] {
+                                   realAt = Time::frameCount();
+                                   return Wait::Done();
+                               }}));
+        Engine::Frames(130);
+        EXPECT_EQ(gameAt - from, 60);
+        EXPECT_EQ(realAt - from, 120);
+    }
+    Engine::Init(EngineConfig{});
+    Engine::Frames(240);
+    EXPECT_EQ(Time::time(), 4.0);
+    const int tenHours = 10 * 3600 * 60;
+    Engine::Frames(tenHours - 240);
+    EXPECT_EQ(Time::time(), 36000.0);
+    EXPECT_EQ(Time::unscaledTime(), 36000.0);
+}
+
+// DestroyImmediate inside the frame step frees its target only: objects destroyed earlier
+// in the frame live to its end, as promised, and the frame loop skips nobody.
+TEST_F(LifecycleTest, DestroyImmediateInAFrameFreesOnlyItsTarget) {
+    GameObject* x = GameObject::Create("x");
+    x->AddComponent<Probe>("x");
+    GameObject* d = GameObject::Create("d");
+    GameObject* go = GameObject::Create("probes");
+    auto* a = go->AddComponent<Probe>("a");
+    auto* b = go->AddComponent<Probe>("b");
+    go->AddComponent<Probe>("c");
+    auto* cc = go->AddComponent<Probe>("cc");
+    Engine::Frames(1);
+    Ref<GameObject> dRef = d;
+    Ref<Probe> ccRef = cc;
+    bool dLivedOn = false;
+    a->onUpdate = [&] { Destroy(d); };
+    b->onUpdate = [&] {
+        DestroyImmediate(x);
+        DestroyImmediate(cc);  // a component later in the list: gone before its turn
+        dLivedOn = static_cast<bool>(dRef) && !dRef->alive();
+    };
+    gCalls.clear();
+    Engine::Frames(1);
+    EXPECT_TRUE(dLivedOn) << "an object destroyed earlier in the frame was freed mid-frame";
+    EXPECT_FALSE(dRef);
+    EXPECT_FALSE(ccRef);
+    const std::vector<std::string> expected = {"x.Update",     "a.Update",     "b.Update",     "x.OnDisable",
+                                               "x.OnDestroy",  "cc.OnDisable", "cc.OnDestroy", "c.Update",
+                                               "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"};
+    EXPECT_EQ(gCalls, expected);
+}
+
 TEST_F(LifecycleTest, FrameTimeIsCappedAndScaled) {
     EngineConfig config;
     config.fixedFrameTime = 0;  // backend-measured frame times

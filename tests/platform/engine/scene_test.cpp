@@ -17,12 +17,16 @@ namespace fs = std::filesystem;
 class Holder : public Behaviour {
 public:
     float speed = 1;
+    int count = 5;
+    std::vector<int> counts{1};
     Vector3 offset{};
     Ref<GameObject> target;
     Ref<Holder> peer;
     bool targetSeenInAwake = false;
     void ReadFields(const Fields& f) override {
         f.Get("speed", speed);
+        f.Get("count", count);
+        f.Get("counts", counts);
         f.Get("offset", offset);
         f.GetRef("target", target);
         f.GetRef("peer", peer);
@@ -134,6 +138,84 @@ TEST_F(SceneTest, MessagesReachAnsweringComponentsAndWarnOtherwise) {
     Log::Clear();
     hub->SendMessage("Nobody");
     EXPECT_EQ(Log::Warnings().size(), 1u);
+}
+
+// Numbers that do not fit the field (converting them would be undefined) keep the default.
+TEST_F(SceneTest, OutOfRangeNumbersKeepTheFieldDefaultWithAWarning) {
+    Write("Scenes/Big.json", R"({"objects": [
+        {"name": "A", "components": [{"type": "Holder", "count": 1e10, "speed": 1e39, "offset": [1e39, 0, 0],
+                                      "counts": [1, 3000000000]}]},
+        {"name": "B", "components": [{"type": "Holder", "count": -3000000000}]},
+        {"name": "C", "components": [{"type": "Holder", "count": 2.7, "speed": -1e38, "counts": [2, -7]}]}
+    ]})");
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Big"));
+    auto* a = GameObject::Find("/A")->GetComponent<Holder>();
+    EXPECT_EQ(a->count, 5);
+    EXPECT_EQ(a->speed, 1);
+    EXPECT_EQ(a->offset, Vector3());
+    EXPECT_EQ(a->counts, std::vector<int>{1});
+    EXPECT_EQ(GameObject::Find("/B")->GetComponent<Holder>()->count, 5);
+    auto* c = GameObject::Find("/C")->GetComponent<Holder>();
+    EXPECT_EQ(c->count, 2);
+    EXPECT_EQ(c->speed, -1e38f);
+    EXPECT_EQ(c->counts, (std::vector<int>{2, -7}));
+    EXPECT_EQ(Log::Warnings().size(), 4u);  // count, speed and counts of A; count of B (offset: wrong shape)
+}
+
+TEST_F(SceneTest, PrefabsThatIncludeThemselvesAreRefusedByName) {
+    Write("Prefabs/Loop.json", R"({"name": "Loop", "children": [{"prefab": "Prefabs/Loop"}]})");
+    Write("Prefabs/Ping.json", R"({"name": "Ping", "children": [{"prefab": "Prefabs/Pong"}]})");
+    Write("Prefabs/Pong.json", R"({"name": "Pong", "children": [{"prefab": "Prefabs/Ping"}]})");
+    Write("Scenes/Cycles.json", R"({"objects": [{"prefab": "Prefabs/Loop"}, {"prefab": "Prefabs/Ping"}]})");
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Cycles"));
+    EXPECT_EQ(GameObject::Find("/Loop")->transform()->childCount(), 0);
+    EXPECT_NE(GameObject::Find("/Ping/Pong"), nullptr);
+    ASSERT_EQ(Log::Warnings().size(), 2u);
+    EXPECT_NE(Log::Warnings()[0].find("Prefabs/Loop -> Prefabs/Loop"), std::string::npos) << Log::Warnings()[0];
+    EXPECT_NE(Log::Warnings()[1].find("Prefabs/Ping -> Prefabs/Pong -> Prefabs/Ping"), std::string::npos)
+        << Log::Warnings()[1];
+}
+
+TEST_F(SceneTest, DeepNestingIsCappedWithAWarning) {
+    auto nested = [](int levels) {
+        std::string open, close;
+        for (int i = 0; i < levels; ++i) {
+            open += R"({"name": "n", "children": [)";
+            close += "]}";
+        }
+        return R"({"objects": [)" + open + close + "]}";
+    };
+    Write("Scenes/Deep.json", nested(120));
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Deep"));
+    ASSERT_EQ(Log::Warnings().size(), 1u);
+    EXPECT_NE(Log::Warnings()[0].find("nested deeper"), std::string::npos);
+    int depth = 0;
+    for (Transform* t = GameObject::Find("/n")->transform(); t; t = t->childCount() ? t->GetChild(0) : nullptr) ++depth;
+    EXPECT_EQ(depth, 100);
+    // Far deeper: refused before any recursive walk of the document could run out of stack.
+    Write("Scenes/Deeper.json", nested(30000));
+    std::string error;
+    EXPECT_FALSE(SceneManager::LoadSceneNow("Deeper", &error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+}
+
+TEST_F(SceneTest, OnlySceneFilesAreScenesAndAMissOneListsThem) {
+    Write("Scenes/BuildSettings.json", R"({"scenes": ["One", "Two"]})");
+    Write("Scenes/Notes.json", R"({"todo": 1})");
+    EXPECT_EQ(SceneManager::sceneNames(), (std::vector<std::string>{"Notes", "One", "Two"}));
+    for (const char* name : {"BuildSettings", "Notes", "Three"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(SceneManager::LoadSceneNow(name, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    std::string error;
+    SceneManager::LoadSceneNow("Three", &error);
+    EXPECT_NE(error.find("One, Two"), std::string::npos) << error;
+    Log::Clear();
+    SceneManager::LoadScene("Three");
+    ASSERT_EQ(Log::Warnings().size(), 1u);
+    EXPECT_EQ(Log::Warnings()[0].find("build settings"), std::string::npos) << Log::Warnings()[0];
 }
 
 }  // namespace

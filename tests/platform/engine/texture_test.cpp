@@ -7,6 +7,58 @@
 namespace gloop {
 namespace {
 
+// A valid grayscale PNG of w x h black pixels, small however large it is: the zlib stream
+// repeats "258 more zeros" with the fixed Huffman codes, a few bits per 258 bytes.
+std::vector<uint8_t> BlackPng(uint32_t w, uint32_t h, bool emptyFirstData = false) {
+    std::vector<uint8_t> z{0x78, 0x01};
+    uint32_t bits = 0, nbits = 0;
+    auto put = [&](uint32_t value, int count) {  // LSB first, as deflate packs fields
+        bits |= value << nbits;
+        nbits += static_cast<uint32_t>(count);
+        while (nbits >= 8) {
+            z.push_back(static_cast<uint8_t>(bits));
+            bits >>= 8;
+            nbits -= 8;
+        }
+    };
+    auto code = [&](uint32_t c, int count) {  // Huffman codes go most significant bit first
+        for (int i = count - 1; i >= 0; --i) put((c >> i) & 1u, 1);
+    };
+    put(1, 1);                                           // last block
+    put(1, 2);                                           // fixed codes
+    uint64_t left = static_cast<uint64_t>(h) * (w + 1);  // a filter byte, then the row
+    code(0x30, 8);                                       // one literal zero to repeat
+    --left;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8);  // length 258
+        code(0, 5);     // distance 1
+    }
+    for (; left > 0; --left) code(0x30, 8);
+    code(0, 7);  // end of block
+    if (nbits) put(0, static_cast<int>(8 - nbits));
+    const uint64_t n = static_cast<uint64_t>(h) * (w + 1);
+    const uint32_t adler = static_cast<uint32_t>((n % 65521) << 16 | 1);
+    for (int s = 24; s >= 0; s -= 8) z.push_back(static_cast<uint8_t>(adler >> s));
+
+    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        const uint32_t len = static_cast<uint32_t>(data.size());
+        for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<uint8_t>(len >> s));
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        png.insert(png.end(), 4, 0);  // CRC: stb does not check it
+    };
+    std::vector<uint8_t> ihdr;
+    for (uint32_t v : {w, h})
+        for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
+    ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});  // 8-bit gray, no interlace
+    chunk("IHDR", ihdr);
+    if (emptyFirstData) chunk("IDAT", {});
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    return png;
+}
+
 // Every pixel different, alpha included, so a swapped row or channel shows.
 Texture2D Numbered(int w, int h) {
     Texture2D tex(w, h);
@@ -34,9 +86,10 @@ TEST_F(TextureTest, PngRoundTripKeepsEveryPixelAndRowOrder) {
 
     // PNG stores the top row first; our row 0 is the bottom.
     int w = 0, h = 0;
-    std::vector<uint8_t> rows;
-    ASSERT_TRUE(detail::DecodePng(png, w, h, rows));
-    EXPECT_EQ(rows[1], tex.GetPixels32()[4 * 7].g);  // first PNG row = our row 4
+    std::vector<Color32> pixels;
+    std::string why;
+    ASSERT_TRUE(detail::DecodePng(png, w, h, pixels, why)) << why;
+    EXPECT_EQ(pixels, tex.GetPixels32());
 
     Texture2D back;
     const uint64_t before = back.version();
@@ -64,6 +117,30 @@ TEST_F(TextureTest, LoadImageRefusesDamagedBytesAndKeepsTheImage) {
         EXPECT_EQ(tex.width(), 3);
         EXPECT_EQ(tex.GetPixels32(), original);
     }
+}
+
+// An image over the pixel budget is refused from its header, before anything is decoded:
+// 8192 x 8192 here fits in about 400 KB but would need 256 MiB as RGBA, twice over.
+TEST_F(TextureTest, ImagesOverThePixelBudgetAreRefusedBeforeDecoding) {
+    Texture2D small;
+    ASSERT_TRUE(small.LoadImage(BlackPng(300, 200)));
+    EXPECT_EQ(small.width(), 300);
+    EXPECT_EQ(small.GetPixel(299, 199), Color(0, 0, 0, 1));
+    Texture2D tex = Numbered(3, 3);
+    const std::vector<uint8_t> huge = BlackPng(8192, 8192);
+    EXPECT_LT(huge.size(), 600000u);
+    EXPECT_FALSE(tex.LoadImage(huge));
+    EXPECT_NE(tex.lastLoadError().find("8192 x 8192"), std::string::npos) << tex.lastLoadError();
+    EXPECT_EQ(tex.width(), 3);
+}
+
+// stb copies a first, empty image data chunk from a null buffer (undefined behaviour):
+// such files are screened out.
+TEST_F(TextureTest, EmptyFirstImageDataIsRefused) {
+    Texture2D tex;
+    EXPECT_TRUE(tex.LoadImage(BlackPng(4, 4)));
+    EXPECT_FALSE(tex.LoadImage(BlackPng(4, 4, true)));
+    EXPECT_NE(tex.lastLoadError().find("empty"), std::string::npos);
 }
 
 TEST_F(TextureTest, BlockReadClipsToTheImage) {

@@ -34,12 +34,7 @@ TEST_F(UiComponents, ToastIsHalfTransparentHalfwayAndGoneAtTheEnd) {
     Engine::Frames(29);
     ASSERT_TRUE(go);
     EXPECT_GT(label->alpha(), 0.0f);
-    // One second after the start; the summed frame times may land a hair short of it.
-    Engine::Frames(1);
-    if (go) {
-        EXPECT_LT(label->alpha(), 1e-4f);
-        Engine::Frames(1);
-    }
+    Engine::Frames(1);  // one second after the start, to the frame
     EXPECT_FALSE(go) << "destroyed once the fade reaches zero";
 }
 

@@ -178,6 +178,8 @@ struct GpuMesh {
     std::vector<GLsizei> indexCounts;
     uint64_t positionsVersion = 0, attributesVersion = 0;
     int vertexCount = -1;
+    int positionsFrame = -1;              // frame of the last position upload
+    const void* positionsFrom = nullptr;  // and whose positions it sent (mesh or cloth)
     bool wideIndices = false;
 };
 
@@ -274,7 +276,11 @@ struct GlRenderer::Impl {
         const bool resized = n != g.vertexCount;
         const std::vector<Vector3>& pos = item && item->cloth ? item->cloth->vertices : mesh->vertices;
         const bool deforming = item && item->deforming;
-        if (resized || g.positionsVersion != mesh->positionsVersion || mesh->dynamic || deforming) {
+        // A mesh with several sub-meshes comes here once per sub-mesh: its positions go up
+        // once a frame at most.
+        const void* from = item && item->cloth ? static_cast<const void*>(item->cloth) : mesh.get();
+        const bool sentThisFrame = g.positionsFrame == frame && g.positionsFrom == from && !resized;
+        if (!sentThisFrame && (resized || g.positionsVersion != mesh->positionsVersion || mesh->dynamic || deforming)) {
             scratch.resize(static_cast<size_t>(n) * kPositionFloats);
             const std::vector<Vector3>* normals = &mesh->normals;
             if (deforming || mesh->normals.size() != mesh->vertices.size()) {
@@ -298,6 +304,8 @@ struct GlRenderer::Impl {
                 glBufferData(GL_ARRAY_BUFFER, bytes, scratch.data(), mesh->dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
             else glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, scratch.data());
             g.positionsVersion = mesh->positionsVersion;
+            g.positionsFrame = frame;
+            g.positionsFrom = from;
             ++stats.positionUploads;
         }
         if (resized || g.attributesVersion != mesh->attributesVersion) {

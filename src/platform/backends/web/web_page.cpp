@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/backends/web/web_host.h"
+#include "platform/backends/web/web_pictures.h"
 
 // clang-format off
 EM_JS(char*, gloop_storage_get, (const char* key), {
@@ -41,19 +42,33 @@ constexpr int64_t kMouseFinger = -1;
 
 class LocalStorageBackend : public StoreBackend {
 public:
-    std::optional<std::string> Read() override {
+    StoreRead Read() override {
+        StoreRead r;
         char* p = gloop_storage_get(kStoreKey);
-        if (!p) return std::nullopt;
-        std::string text(p);
+        if (!p) return r;
+        r.status = StoreRead::Status::Found;
+        r.text = p;
         std::free(p);
-        return text;
+        return r;
     }
     bool Write(const std::string& text) override { return gloop_storage_set(kStoreKey, text.c_str()) != 0; }
+    // A full quota refuses the copy; then the caller must not replace the original.
     std::string KeepAside(const std::string& text) override {
-        std::string key =
+        const std::string base =
             std::string(kStoreKey) + ".damaged." + std::to_string(static_cast<long long>(emscripten_get_now()));
-        gloop_storage_set(key.c_str(), text.c_str());
-        return "localStorage:" + key;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string key = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+            if (char* taken = gloop_storage_get(key.c_str())) {
+                std::free(taken);
+                continue;
+            }
+            if (!gloop_storage_set(key.c_str(), text.c_str())) return "";
+            char* back = gloop_storage_get(key.c_str());
+            const bool whole = back && text == back;
+            std::free(back);
+            return whole ? "localStorage:" + key : "";
+        }
+        return "";
     }
 };
 
@@ -207,6 +222,7 @@ std::unique_ptr<StoreBackend> WebPage::OpenStore() { return std::make_unique<Loc
 void WebPage::InstallDeviceServices() {
     Device::SetHost(MakePageHost());
     Device::SetVibrator(MakePageVibrator());
+    Pictures::SetSaver(MakePagePictureSaver());
 }
 
 }  // namespace gloop::web

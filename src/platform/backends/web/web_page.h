@@ -29,7 +29,8 @@ public:
     std::string dataFolder() const override { return "/home/web_user"; }
     std::string picturesFolder() const override { return {}; }
     bool audioStartsAtOnce() const override { return false; }
-    /// The page's host object answers the host bridge; the page's vibration drives the pulses.
+    /// The page's host object answers the host bridge; the page's vibration drives the pulses;
+    /// pictures are offered as downloads.
     void InstallDeviceServices() override;
 
     // Event plumbing for the C callbacks; not for callers.

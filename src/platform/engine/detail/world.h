@@ -12,11 +12,31 @@
 
 namespace gloop::detail {
 
+// One clock as runs of equal steps: within a run the time is start + count × step, one
+// rounding per frame instead of one more per frame, so a fixed frame time lands on whole
+// seconds exactly (240 frames of 1/60 s are 4 s, not 4.0000002) and hours of play do not
+// drift. A new step (time scale, pause, a measured frame) starts a new run.
+struct ClockRun {
+    double start = 0;
+    double step = -1;
+    int64_t frames = 0;
+    double Advance(double now, double dt) {
+        if (dt != step) {
+            start = now;
+            step = dt;
+            frames = 0;
+        }
+        ++frames;
+        return start + static_cast<double>(frames) * step;
+    }
+};
+
 struct Clock {
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
-    float time = 0;
-    float unscaledTime = 0;
+    double time = 0;
+    double unscaledTime = 0;
+    ClockRun gameRun, realRun;
     int frameCount = 0;
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
@@ -44,7 +64,7 @@ struct RoutineEntry {
     uint32_t ownerSlot = 0, ownerGeneration = 0;
     RoutineFn fn;
     Wait wait;
-    float wakeAt = 0;     // game or real time for the timed waits
+    double wakeAt = 0;    // game or real time for the timed waits
     int resumeFrame = 0;  // first frame in which the wait may end
     bool finished = false;
 };
@@ -54,7 +74,7 @@ enum class Phase { Idle, Start, Update, Routines, LateUpdate, Render, EndOfFrame
 struct WorldState {
     Clock clock;
     AppSettings app;
-    float fixedFrameTime = 1.0f / 60.0f;
+    double fixedFrameTime = 1.0 / 60.0;
     bool paused = false;
     Phase phase = Phase::Idle;
 

@@ -1,0 +1,236 @@
+#include "lattice/constraint_lanes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lattice/constraint_pass.h"
+#include "lattice/float4.h"
+#include "platform/engine/math.h"
+
+namespace gloop {
+
+using namespace simd;
+
+namespace {
+// The AVX build of the pass (constraint_lanes_avx.cpp) exists on x86-64; it runs where the
+// processor has AVX.
+bool WideLanes() {
+#if GLOOP_LATTICE_AVX
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+#else
+    return false;
+#endif
+}
+}  // namespace
+
+void ConstraintLanes::Build(const std::vector<VectorData>& points, const std::vector<int>& order) {
+    struct Slot {
+        int j;
+        float restDistance, strength;
+    };
+    const int n = static_cast<int>(points.size());
+    pointCount_ = n;
+    // The constraints that can act, as flat lists: point i's are [start[i], start[i + 1]).
+    // One between two border points never moves either, so it is left out.
+    std::vector<int> start(n + 1, 0);
+    std::vector<Slot> slots;
+    for (int i = 0; i < n; ++i) {
+        start[i] = static_cast<int>(slots.size());
+        for (const Constraint& c : points[i].constraints)
+            if (c.isActive && c.i >= 0 && c.i < n && c.i != i &&
+                !(points[i].isPermanentlyFixed && points[c.i].isPermanentlyFixed))
+                slots.push_back(Slot{c.i, c.restDistance, c.strength});
+    }
+    start[n] = static_cast<int>(slots.size());
+    const int sink = n, drain = n + 1;
+    records_.assign(n + 2, Record{});
+
+    usable_ = true;
+    for (int i = 0; i < n; ++i)
+        for (int a = start[i]; a < start[i + 1]; ++a)
+            for (int b = start[i]; b < a; ++b)
+                if (slots[a].j == slots[b].j) usable_ = false;
+
+    // List scheduling of the order: a point goes into the first group after every group that
+    // touched one of its points, so no two points that share a point swap places, and the
+    // points of one group share none. Groups run in sequence; within one, the lanes' chains
+    // are independent and overlap in the CPU. Border points never change, so they order
+    // nothing.
+    auto still = [&](int p) { return points[p].isPermanentlyFixed; };
+    std::vector<int> fill;
+    std::vector<int> lastGroup(static_cast<size_t>(n), -1);
+    std::vector<int> members;
+    for (int p : order) {
+        if (start[p] == start[p + 1]) continue;
+        int g = still(p) ? 0 : lastGroup[p] + 1;
+        for (int s = start[p]; s < start[p + 1]; ++s)
+            if (!still(slots[s].j)) g = std::max(g, lastGroup[slots[s].j] + 1);
+        while (g < static_cast<int>(fill.size()) && fill[g] == kLanes) ++g;
+        if (g == static_cast<int>(fill.size())) {
+            fill.push_back(0);
+            members.insert(members.end(), kLanes, sink);
+        }
+        members[static_cast<size_t>(g) * kLanes + fill[g]++] = p;
+        lastGroup[p] = g;
+        for (int s = start[p]; s < start[p + 1]; ++s) lastGroup[slots[s].j] = g;
+    }
+
+    // Each group's slots round by round, one register's lanes at a time and already split
+    // by field, padded with the sink, so the pass reads them in order with no shuffling.
+    // Records are addressed by byte offset.
+    width_ = WideLanes() ? 8 : 4;
+    const int32_t size = sizeof(Record);
+    groups_.clear();
+    stream_.clear();
+    strengths_.clear();
+    restDistances_.clear();
+    lanes_.assign(members.size(), sink * size);
+    laneWrites_.assign(members.size(), drain * size);
+    maxRounds_ = 0;
+    for (size_t g = 0; g < fill.size(); ++g) {
+        const int* lane = &members[g * kLanes];
+        for (int l = 0; l < kLanes; ++l) {
+            lanes_[g * kLanes + l] = lane[l] * size;
+            laneWrites_[g * kLanes + l] = (lane[l] == sink || still(lane[l]) ? drain : lane[l]) * size;
+        }
+        Group group{static_cast<int>(stream_.size()), 0, (fill[g] + width_ - 1) / width_};
+        for (int l = 0; l < fill[g]; ++l) group.rounds = std::max(group.rounds, start[lane[l] + 1] - start[lane[l]]);
+        maxRounds_ = std::max(maxRounds_, group.rounds);
+        for (int k = 0; k < group.rounds; ++k)
+            for (int s = 0; s < group.sets; ++s) {
+                Slots q{};
+                for (int l = 0; l < kMaxWidth; ++l) {
+                    const int i = l < width_ ? lane[s * width_ + l] : sink;
+                    const bool real = i != sink && k < start[i + 1] - start[i];
+                    const Slot slot = real ? slots[start[i] + k] : Slot{sink, 0, 0};
+                    q.j[l] = slot.j * size;
+                    q.write[l] = (real && !still(slot.j) ? slot.j : drain) * size;
+                    q.active[l] = real ? -1 : 0;
+                    strengths_.push_back(slot.strength);
+                    restDistances_.push_back(slot.restDistance);
+                }
+                stream_.push_back(q);
+            }
+        groups_.push_back(group);
+    }
+    velocityLog_.assign(static_cast<size_t>(maxRounds_) * kLanes * 3 / 8, Record{});
+    factorsValid_ = false;
+}
+
+void ConstraintLanes::UpdateFactors(float strength, float stretch, float tight) {
+    const float key[3] = {strength, stretch, tight};
+    if (factorsValid_ && std::memcmp(key, factorKey_, sizeof key) == 0) return;
+    std::memcpy(factorKey_, key, sizeof key);
+    factorsValid_ = true;
+    // The products ApplyMaterialStretch forms, in its order: (strength * physicsStrength) *
+    // stretchFactor, and restDistance * (2 - tightnessFactor).
+    const Float4 s = Splat(strength), st = Splat(stretch), t = Splat(tight);
+    for (size_t q = 0; q < stream_.size(); ++q)
+        for (int h = 0; h < kMaxWidth; h += 4) {
+            const size_t at = q * kMaxWidth + h;
+            simd::Store(stream_[q].factor + h, LoadUnaligned(&strengths_[at]) * s * st);
+            simd::Store(stream_[q].rest + h, LoadUnaligned(&restDistances_[at]) * t);
+        }
+}
+
+namespace {
+// The mask of four flags, lane l set when flag l is.
+Float4 MaskOf(bool a, bool b, bool c, bool d) {
+    alignas(16) const int32_t m[4] = {-static_cast<int32_t>(a), -static_cast<int32_t>(b), -static_cast<int32_t>(c),
+                                      -static_cast<int32_t>(d)};
+    return LoadMask(m);
+}
+}  // namespace
+
+// The integration's arithmetic (LatticeSlime::Integrate) four points at a time, written as
+// the records the pass reads: (x, y, z, 1 | vx, vy, vz, 0), or (x, y, z, 0 | 0, 0, 0, 0) for a
+// fixed point.
+void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const VectorData* data, float keep,
+                                float pull) {
+    Record* rec = records_.data();
+    const int n = pointCount_;
+    const Float4 k = Splat(keep), pl = Splat(pull), low = Splat(-6.0f), high = Splat(6.0f), one = Splat(1.0f);
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        Float4 px, py, pz, rx, ry, rz;
+        Deinterleave(&from[i].x, px, py, pz);
+        Deinterleave(&rest[i].x, rx, ry, rz);
+        // A velocity's 16 bytes run into its VectorData's next field, which the transpose drops.
+        Float4 vx = LoadUnaligned(&data[i].velocity.x), vy = LoadUnaligned(&data[i + 1].velocity.x);
+        Float4 vz = LoadUnaligned(&data[i + 2].velocity.x), unused = LoadUnaligned(&data[i + 3].velocity.x);
+        Transpose(vx, vy, vz, unused);
+        const Float4 fixed = MaskOf(data[i].isCurrentlyFixed, data[i + 1].isCurrentlyFixed,
+                                    data[i + 2].isCurrentlyFixed, data[i + 3].isCurrentlyFixed);
+        vx = vx * k, vy = vy * k, vz = vz * k;
+        Float4 z = pz + (rz - pz) * pl + vz;
+        z = Select(Less(z, low), low, Select(Greater(z, high), high, z));  // Clamp, NaN kept
+        Float4 a = Select(fixed, px, px + vx), b = Select(fixed, py, py + vy), c = Select(fixed, pz, z);
+        Float4 e = AndNot(one, fixed);
+        Transpose(a, b, c, e);
+        Float4 a2 = AndNot(vx, fixed), b2 = AndNot(vy, fixed), c2 = AndNot(vz, fixed), e2 = Zero();
+        Transpose(a2, b2, c2, e2);
+        simd::Store(&rec[i].px, a), simd::Store(&rec[i].vx, a2);
+        simd::Store(&rec[i + 1].px, b), simd::Store(&rec[i + 1].vx, b2);
+        simd::Store(&rec[i + 2].px, c), simd::Store(&rec[i + 2].vx, c2);
+        simd::Store(&rec[i + 3].px, e), simd::Store(&rec[i + 3].vx, e2);
+    }
+    for (; i < n; ++i) {
+        const Vector3 p = from[i];
+        const VectorData& d = data[i];
+        if (d.isCurrentlyFixed) {
+            rec[i] = Record{p.x, p.y, p.z, 0, 0, 0, 0, 0};
+            continue;
+        }
+        const Vector3 v = d.velocity * keep;
+        const float z = Clamp(p.z + (rest[i].z - p.z) * pull + v.z, -6.0f, 6.0f);
+        rec[i] = Record{p.x + v.x, p.y + v.y, z, 1, v.x, v.y, v.z, 0};
+    }
+    rec[n] = Record{};
+}
+
+void ConstraintLanes::Load(const Vector3* pos, const VectorData* data) {
+    Record* rec = records_.data();
+    for (int i = 0; i < pointCount_; ++i) {
+        const Vector3 p = pos[i], v = data[i].velocity;
+        rec[i] = Record{p.x, p.y, p.z, data[i].isCurrentlyFixed ? 0.0f : 1.0f, v.x, v.y, v.z, 0};
+    }
+    rec[pointCount_] = Record{};
+}
+
+void ConstraintLanes::Store(Vector3* pos, VectorData* data) const {
+    const Record* rec = records_.data();
+    int i = 0;
+    for (; i + 3 < pointCount_; i += 4) {
+        Float4 x = simd::Load(&rec[i].px), y = simd::Load(&rec[i + 1].px), z = simd::Load(&rec[i + 2].px),
+               unused = simd::Load(&rec[i + 3].px);
+        Transpose(x, y, z, unused);
+        Interleave(&pos[i].x, x, y, z);
+        for (int l = 0; l < 4; ++l) data[i + l].velocity = Vector3(rec[i + l].vx, rec[i + l].vy, rec[i + l].vz);
+    }
+    for (; i < pointCount_; ++i) {
+        const Record& r = rec[i];
+        pos[i] = Vector3(r.px, r.py, r.pz);
+        data[i].velocity = Vector3(r.vx, r.vy, r.vz);
+    }
+}
+
+void ConstraintLanes::Solve(float strength, float stretch, float tight) {
+    UpdateFactors(strength, stretch, tight);
+    const LaneView view{reinterpret_cast<char*>(records_.data()),
+                        groups_.data(),
+                        static_cast<int>(groups_.size()),
+                        lanes_.data(),
+                        laneWrites_.data(),
+                        stream_.data(),
+                        &velocityLog_.data()->px};
+#if GLOOP_LATTICE_AVX
+    if (width_ == 8) {
+        SolveWide(view);
+        return;
+    }
+#endif
+    LanePass<PackOf<Float4>>::Run(view);
+}
+
+}  // namespace gloop

@@ -1,0 +1,44 @@
+// The constraint pass eight lanes wide, compiled for AVX (x86-64 only) and chosen at run time
+// where the processor has it. Only always-inlined code and SolveWide itself are emitted here,
+// so no function built with AVX can stand in for its baseline twin elsewhere.
+#include "lattice/constraint_pass.h"
+
+#ifndef __AVX__
+#error "constraint_lanes_avx.cpp is built with -mavx"
+#endif
+
+namespace gloop {
+namespace simd {
+
+template <>
+struct PackOf<Float8> {
+    using Reg = Float8;
+    static constexpr int kWidth = 8;
+    static GLOOP_F4 Float8 Broadcast(float a) { return Splat8(a); }
+    static GLOOP_F4 Float8 None() { return Zero8(); }
+    static GLOOP_F4 Float8 LoadField(const float* p) { return Load8(p); }
+    static GLOOP_F4 Float8 LoadField(const int32_t* p) { return LoadMask8(p); }
+    static GLOOP_F4 void StoreField(float* p, Float8 a) { simd::Store(p, a); }
+    static GLOOP_F4 Float8 Row(const char* base, const int32_t* offset, int l, int half) {
+        return LoadHalves(reinterpret_cast<const float*>(base + offset[l] + 16 * half),
+                          reinterpret_cast<const float*>(base + offset[l + 4] + 16 * half));
+    }
+    static GLOOP_F4 void StoreRow(char* base, const int32_t* offset, int l, int half, Float8 a) {
+        StoreHalves(reinterpret_cast<float*>(base + offset[l] + 16 * half),
+                    reinterpret_cast<float*>(base + offset[l + 4] + 16 * half), a);
+    }
+    // A whole record is one 32-byte register, so each far end takes one load and one store:
+    // the record less (e, e) for the lane's correction e. Row l holds lanes l and l + 4.
+    static GLOOP_F4 void SubtractFromRecords(char* base, const int32_t* read, const int32_t* write, int l, Float8,
+                                             Float8 e) {
+        auto record = [base](int32_t offset) { return reinterpret_cast<float*>(base + offset); };
+        Store(record(write[l]), Load8(record(read[l])) - LowTwice(e));
+        Store(record(write[l + 4]), Load8(record(read[l + 4])) - HighTwice(e));
+    }
+};
+
+}  // namespace simd
+
+void SolveWide(const LaneView& view) { simd::LanePass<simd::PackOf<simd::Float8>>::Run(view); }
+
+}  // namespace gloop

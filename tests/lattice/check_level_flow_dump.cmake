@@ -1,0 +1,16 @@
+# Checks the dump the gloop binary wrote at the end of level_flow_script.json: level 17 was
+# unlocked and played, a decoration button unlocked, the advert pacing went 0, 1, 0.
+file(READ ${DUMP} text)
+string(JSON slime GET "${text}" store SlimeIndex)
+string(JSON item GET "${text}" store Item17)
+string(JSON child GET "${text}" store ChildItem2)
+string(JSON ads GET "${text}" store FullScreenAdsCount)
+string(JSON level GET "${text}" state GameManager level)
+string(JSON requests GET "${text}" state ExternalInterfaceHandler requests)
+if(NOT slime EQUAL 17 OR NOT item EQUAL 1 OR NOT child EQUAL 1 OR NOT ads EQUAL 0 OR NOT level EQUAL 17)
+  message(FATAL_ERROR "unexpected dump: SlimeIndex=${slime} Item17=${item} ChildItem2=${child} FullScreenAdsCount=${ads} level=${level}")
+endif()
+string(REGEX REPLACE "[ \n]" "" requests "${requests}")
+if(NOT requests STREQUAL "[\"Show_Video_Ads\",\"Show_Video_Ads\",\"Show_FullScreen_Ads\"]")
+  message(FATAL_ERROR "unexpected host requests: ${requests}")
+endif()
