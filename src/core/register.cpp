@@ -1,5 +1,6 @@
 #include "core/register.h"
 
+#include "core/camera_fit.h"
 #include "core/sandbox_controls.h"
 #include "core/slime_game.h"
 #include "core/slime_select.h"
@@ -8,6 +9,7 @@
 namespace gloop {
 
 void RegisterCoreComponents() {
+    RegisterComponent<CameraFit>("CameraFit");
     RegisterComponent<SandboxControls>("SandboxControls");
     RegisterComponent<SlimeGame>("SlimeGame");
     RegisterComponent<SlimeSelect>("SlimeSelect");
