@@ -59,7 +59,7 @@ drills: configure
 	@$(BUILD)/tests/drills/gloop_kill_drill --kills 1000
 	@$(BUILD)/tests/drills/gloop_soak_drill --frames 1000000
 
-BENCHES = deform lattice levels paint maker
+BENCHES = cloth deform lattice levels paint maker
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(addprefix --target gloop_bench_,$(BENCHES))
 	@for b in $(BENCHES); do $(BUILD)/bench/$$b/gloop_bench_$$b --benchmark_min_time=0.2 || exit 1; done

@@ -104,6 +104,7 @@ bool HostLoop::Frame() {
     if (events.quit || Application::quitRequested()) return false;
     // 2. The screen follows the window's drawing size.
     Engine::SetScreenSize(window_.width(), window_.height());
+    Engine::SetScreenDpi(options_.dpi > 0 ? options_.dpi : window_.dpi());
     // 3. A script, when there is one, owns the fingers; the person at the window only watches.
     std::string why;
     switch (inputs_.Choose(*this, input, why)) {

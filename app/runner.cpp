@@ -243,7 +243,7 @@ bool CheckStep(const json& step, std::string& why) {
 
 const char* UsageText() {
     return "usage: gloop [--headless] [--scene NAME] [--script FILE] [--dump FILE] [--screenshot FILE]\n"
-           "             [--frames N] [--seed N] [--store FILE] [--screen WxH] [--assets DIR]\n"
+           "             [--frames N] [--seed N] [--store FILE] [--screen WxH] [--dpi N] [--assets DIR]\n"
            "       gloop --help\n"
            "Without --scene the game starts at its first scene (the splash). Without --headless a\n"
            "window opens; --assets defaults to the first of ./assets, the folder\n"
@@ -324,6 +324,13 @@ std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& er
                 return std::nullopt;
             }
             o.seed = static_cast<uint32_t>(seed);
+        } else if (a == "--dpi") {
+            int dpi = 0;
+            if (!value(v) || !ParseInt(v.c_str(), dpi) || dpi < 20 || dpi > 2000) {
+                error = "--dpi needs pixels per inch (20 to 2000)";
+                return std::nullopt;
+            }
+            o.dpi = static_cast<float>(dpi);
         } else if (a == "--screen") {
             if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 ||
                 o.screenWidth <= 0 || o.screenHeight <= 0 || o.screenWidth > 16384 || o.screenHeight > 16384) {
@@ -676,6 +683,7 @@ int RunHeadless(const RunOptions& options) {
     config.seed = options.seed;
     if (!options.store.empty()) config.store = MakeFileStoreBackend(options.store);
     Engine::Init(std::move(config));
+    Engine::SetScreenDpi(options.dpi);
     // The game's screenshots go where the window build puts them; the frame is a plain picture.
     Pictures::SetSaver(Pictures::MakeFolderSaver(Pictures::DefaultFolder(), Application::persistentDataPath()));
     RegisterAllComponents();

@@ -27,6 +27,7 @@ struct RunOptions {
     uint32_t seed = 1;
     int screenWidth = 720;
     int screenHeight = 1280;
+    float dpi = 0;  ///< screen pixels per inch; 0: what the platform says (headless 320)
     bool headless = false;
     bool help = false;              ///< --help: print the usage and stop
     std::string assets = "assets";  ///< --assets, or the first folder FindAssetsFolder finds

@@ -19,8 +19,9 @@ SOURCE = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/fonts/truetype/dejavu
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "Fonts", "DejaVuSans.ttf")
 
 # Everything a label of the game can hold: printable ASCII, Latin-1 and Latin Extended-A
-# (names with accents), typographic punctuation, and the symbols the texts use.
-RANGES = [(0x20, 0x7E), (0xA0, 0x17F), (0x2010, 0x2027), (0x2030, 0x203A), (0x2190, 0x2193)]
+# (names with accents), typographic punctuation, arrows and geometric shapes (the sandbox
+# buttons), and the symbols the texts use.
+RANGES = [(0x20, 0x7E), (0xA0, 0x17F), (0x2010, 0x2027), (0x2030, 0x203A), (0x2190, 0x2193), (0x25A0, 0x25FF)]
 SINGLES = [0x20AC, 0x2122, 0x2212, 0x221A, 0x2713, 0x2605, 0x2606, 0x2665, 0xFFFD]
 
 

@@ -1,5 +1,6 @@
 #include "core/register.h"
 
+#include "core/camera_fit.h"
 #include "core/idle_frame_rate.h"
 #include "core/menu_settings.h"
 #include "core/sandbox_controls.h"
@@ -11,6 +12,7 @@
 namespace gloop {
 
 void RegisterCoreComponents() {
+    RegisterComponent<CameraFit>("CameraFit");
     RegisterComponent<SandboxControls>("SandboxControls");
     RegisterComponent<SplashScreen>("SplashScreen");
     RegisterComponent<LoadNextScene>("LoadNextScene");

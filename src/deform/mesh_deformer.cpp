@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "deform/additional_settings.h"
 #include "deform/slime_settings.h"
+#include "platform/engine/cloth.h"
 #include "platform/engine/input.h"
 #include "platform/engine/json_text.h"
 #include "platform/engine/log.h"
@@ -563,6 +565,73 @@ void MeshDeformer::AddVelocityToRing(const std::vector<int>& start, const std::v
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+struct SurfaceFolds {
+    int flipped = 0;      // triangles turned away from the camera that faced it at rest
+    float maxCrease = 0;  // degrees between the normals of two triangles sharing an edge
+};
+
+// How the surface the player sees folds. Measured in world space (the object's scale may
+// be uneven); triangles too small to have a direction are left out, since their normal is
+// noise rather than a fold. A flipped triangle faced the camera at rest, faces away from it
+// now, and has turned over: its normal is more than 90 degrees from its rest normal. The
+// last condition keeps out the steep side of a rounded slime, which is seen nearly edge-on
+// and tips past edge-on whenever its outline is pulled, though nothing there is folded;
+// triangles within 5 degrees of edge-on count as facing neither way.
+constexpr float kEdgeOn = 0.0872f;  // sin 5°
+SurfaceFolds MeasureFolds(const std::vector<int>& tris, const std::vector<Vector3>& rest,
+                          const std::vector<Vector3>& now, const Matrix4& toWorld, Vector3 towardCamera) {
+    SurfaceFolds out;
+    const size_t n = std::min(rest.size(), now.size());
+    const size_t count = tris.size() / 3;
+    std::vector<Vector3> normals(count), restNormals(count);
+    std::vector<int8_t> restSide(count, 0), nowSide(count, 0), shaped(count, 0);
+    float facingArea = 0, awayArea = 0;
+    auto side = [&](Vector3 a, Vector3 b, Vector3 c, Vector3& normal, int8_t* hasNormal) -> int8_t {
+        normal = Vector3::Cross(b - a, c - a);
+        const float len = normal.magnitude();
+        if (!(len > 1e-9f)) return 0;
+        if (hasNormal) *hasNormal = 1;
+        normal = normal * (1.0f / len);
+        const float facing = Vector3::Dot(normal, towardCamera);
+        return facing > kEdgeOn ? 1 : (facing < -kEdgeOn ? -1 : 0);
+    };
+    for (size_t t = 0; t < count; ++t) {
+        const int a = tris[3 * t], b = tris[3 * t + 1], c = tris[3 * t + 2];
+        if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(std::max({a, b, c})) >= n) continue;
+        Vector3& restNormal = restNormals[t];
+        const Vector3 ra = toWorld.MultiplyPoint3x4(rest[a]), rb = toWorld.MultiplyPoint3x4(rest[b]),
+                      rc = toWorld.MultiplyPoint3x4(rest[c]);
+        restSide[t] = side(ra, rb, rc, restNormal, nullptr);
+        const float area = Vector3::Cross(rb - ra, rc - ra).magnitude();
+        (restSide[t] > 0 ? facingArea : awayArea) += restSide[t] != 0 ? area : 0;
+        nowSide[t] = side(toWorld.MultiplyPoint3x4(now[a]), toWorld.MultiplyPoint3x4(now[b]),
+                          toWorld.MultiplyPoint3x4(now[c]), normals[t], &shaped[t]);
+    }
+    // The side most of the rest surface shows the camera is the front, whatever the winding.
+    const int8_t front = facingArea >= awayArea ? 1 : -1;
+    for (size_t t = 0; t < count; ++t)
+        if (restSide[t] == front && nowSide[t] == -front && Vector3::Dot(normals[t], restNormals[t]) < 0) ++out.flipped;
+    std::unordered_map<uint64_t, size_t> firstFace;
+    firstFace.reserve(count * 2);
+    for (size_t t = 0; t < count; ++t) {
+        if (!shaped[t]) continue;
+        for (int e = 0; e < 3; ++e) {
+            const uint32_t i = static_cast<uint32_t>(tris[3 * t + e]),
+                           j = static_cast<uint32_t>(tris[3 * t + (e + 1) % 3]);
+            const uint64_t key = (static_cast<uint64_t>(std::min(i, j)) << 32) | std::max(i, j);
+            auto [it, inserted] = firstFace.emplace(key, t);
+            if (inserted) continue;
+            const float cosine = std::clamp(Vector3::Dot(normals[it->second], normals[t]), -1.0f, 1.0f);
+            out.maxCrease = std::max(out.maxCrease, std::acos(cosine) * 57.29578f);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 float MeshDeformer::MeanFreeSpeed() const {
     // One pass over the velocities; vertexVelocities carry uniformScale (the step divides it
     // out), so the same division gives mesh units per second.
@@ -580,8 +649,12 @@ bool MeshDeformer::DumpState(DumpWriter& out) const {
     int captured = 0;
     float maxOffset = 0, borderMaxOffset = 0;
     const int n = vertexCount();
+    std::set<int> holders;
     for (int i = 0; i < n; ++i) {
-        if (fingerId[i] != -1) ++captured;
+        if (fingerId[i] != -1) {
+            ++captured;
+            holders.insert(fingerId[i]);
+        }
         const float off = (displacedVertices[i] - originalVertices[i]).magnitude();
         maxOffset = std::max(maxOffset, off);
         if (IsBorder(i)) borderMaxOffset = std::max(borderMaxOffset, off);
@@ -589,8 +662,27 @@ bool MeshDeformer::DumpState(DumpWriter& out) const {
     out.Set("vertexCount", n);
     out.Set("touched", MeshTouched());
     out.Set("captured", captured);
+    out.Set("capturedFingers", static_cast<int>(holders.size()));
     out.Set("maxOffset", maxOffset);
     out.Set("borderMaxOffset", borderMaxOffset);
+    // The folds are those of the surface that is drawn: the cloth's while it simulates the
+    // whole mesh, the deformer's own positions otherwise.
+    const Cloth* cloth = GetComponent<Cloth>();
+    const std::vector<Vector3>& drawn =
+        cloth && cloth->isActiveAndEnabled() && static_cast<int>(cloth->vertices.size()) == n ? cloth->vertices
+                                                                                              : displacedVertices;
+    const Transform* self = transform();
+    const Matrix4 toWorld = self ? self->localToWorldMatrix() : Matrix4{};
+    const Camera* camera = Camera::main();
+    // Facing is taken against the camera's view axis, not the line to each triangle: a part
+    // that only moves across the view (a tongue of slime pulled out sideways) keeps its facing.
+    const Vector3 towardCamera =
+        camera ? -camera->transform()->forward() : toWorld.MultiplyVector(Vector3{0, 0, -1}).normalized();
+    const SurfaceFolds folds =
+        deformingMesh ? MeasureFolds(deformingMesh->triangles, originalVertices, drawn, toWorld, towardCamera)
+                      : SurfaceFolds{};
+    out.Set("flipped", folds.flipped);
+    out.Set("maxCrease", folds.maxCrease);
     return true;
 }
 

@@ -50,16 +50,18 @@ export function decodePng(buf) {
 }
 
 /**
- * How much of the picture is the sandbox slime: the share of pixels whose green clearly
- * leads red and blue (the slime's colour; the sandbox background is a pale lavender), and
- * the number of distinct coarse colours (a blank or single-colour canvas has one or two).
+ * How much of the picture is the sandbox slime: the share of pixels clearly unlike the
+ * background (the colour of the top-left corner, where only the backdrop is), and the
+ * number of distinct coarse colours (a blank or single-colour canvas has one or two). The
+ * slime's looks differ by preset, so its colour itself is not what is counted.
  */
 export function slimeCoverage(img) {
   let slime = 0;
   const colours = new Set();
+  const br = img.rgba[0], bg = img.rgba[1], bb = img.rgba[2];
   for (let i = 0; i < img.width * img.height; ++i) {
     const r = img.rgba[i * 4], g = img.rgba[i * 4 + 1], b = img.rgba[i * 4 + 2];
-    if (g - r > 50 && g - b > 25) ++slime;
+    if (Math.abs(r - br) + Math.abs(g - bg) + Math.abs(b - bb) > 90) ++slime;
     colours.add(((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
   }
   return { slimeShare: slime / (img.width * img.height), colours: colours.size };

@@ -127,9 +127,11 @@ async function main() {
       const cx = width / 2, cy = height * 0.46;
       await touch(cdp, 'touchStart', [{ id: 4, x: cx, y: cy }]);
       const start = Date.now();
+      // Big steps a frame: software rendering runs the page at a few frames a second, and
+      // the slime's speed is measured per second, so small steps would read as a slow knead.
       for (let i = 0; Date.now() - start < ms; ++i) {
-        const a = i * 0.5;
-        await touch(cdp, 'touchMove', [{ id: 4, x: cx + 70 * Math.cos(a), y: cy + 70 * Math.sin(a) }]);
+        const a = i * 1.1;
+        await touch(cdp, 'touchMove', [{ id: 4, x: cx + 80 * Math.cos(a), y: cy + 80 * Math.sin(a) }]);
         await frames(page, 1);
       }
       await touch(cdp, 'touchEnd', []);

@@ -1,6 +1,7 @@
 // The web build in headless Chromium with touch: two fingers drag across the slime at once;
-// the page's state shows the mesh deform and spring back, nothing is logged as an error,
-// and a screenshot shows the slime.
+// the page's state shows the mesh deform and spring back, ten fingers hold it at once, four
+// parked off it do not keep a fifth from it, nothing is logged as an error, and a screenshot
+// shows the slime.
 // Usage: node tests/browser/slime_test.mjs [dist/web]
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -107,6 +108,31 @@ async function main() {
     await setHidden(false);
     await frames(page, 10);
     assert.ok(await gameTime() > hiddenAt, 'game time runs again once the page is shown');
+
+    // Ten fingers down at once, spread over the slime: each is its own contact.
+    const ring = [{ id: 10, x: cx, y: cy }];
+    for (let k = 0; k < 9; ++k) {
+      const a = (2 * Math.PI * k) / 9;
+      ring.push({ id: 11 + k, x: cx + 0.27 * width * Math.cos(a), y: cy + 0.27 * width * Math.sin(a) });
+    }
+    await touch(cdp, 'touchStart', ring);
+    await frames(page, 4);
+    const ten = await deformer(page);
+    assert.equal(ten.capturedFingers, 10, `ten fingers hold the slime at once (${ten.capturedFingers})`);
+    await touch(cdp, 'touchEnd', []);
+    await frames(page, 4);
+    // Four fingers parked off the slime, in the corners, do not keep a fifth from it.
+    const parked = [{ id: 30, x: 6, y: 6 }, { id: 31, x: width - 6, y: 6 }, { id: 32, x: 6, y: height - 6 },
+                    { id: 33, x: width - 6, y: height - 6 }];
+    await touch(cdp, 'touchStart', parked);
+    await frames(page, 2);
+    await touch(cdp, 'touchStart', [...parked, { id: 34, x: cx, y: cy }]);
+    await frames(page, 4);
+    const fifth = await deformer(page);
+    assert.equal(fifth.touched, true, 'the fifth finger touches the slime');
+    assert.equal(fifth.capturedFingers, 1, `only the finger on the slime holds it (${fifth.capturedFingers})`);
+    await touch(cdp, 'touchEnd', []);
+    await frames(page, 4);
 
     const log = (await page.evaluate(() => window.gloop.state())).log;
     assert.deepEqual(log.errors, [], 'the engine logged no errors');

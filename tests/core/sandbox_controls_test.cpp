@@ -2,6 +2,8 @@
 // both ends), Tab swaps the slime for the lattice sheet and back.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "common/engine_fixture.h"
 #include "core/register.h"
 #include "core/sandbox_controls.h"
@@ -71,7 +73,52 @@ TEST_F(SandboxTest, ButtonsAndKeysStepThePresetsAndWrap) {
     EXPECT_EQ(Preset(), count - 1);
     Press(KeyCode::Right);
     EXPECT_EQ(Preset(), 0);
-    EXPECT_EQ(GameObject::Find("/UI/PresetLabel")->GetComponent<Label>()->text, "Preset 0");
+    EXPECT_EQ(GameObject::Find("/UI/PresetLabel")->GetComponent<Label>()->text, "0 \u00b7 Plain springy");
+}
+
+TEST_F(SandboxTest, InTheSheetViewThePresetStepsChangeNothingAndAreHidden) {
+    auto* next = GameObject::Find("/UI/Buttons/Next");
+    next->GetComponent<Button>()->Click();
+    ASSERT_EQ(Preset(), 1);
+    Press(KeyCode::Tab);
+    EXPECT_FALSE(next->activeInHierarchy());
+    EXPECT_FALSE(GameObject::Find("/UI/Buttons/Previous")->activeInHierarchy());
+    EXPECT_EQ(GameObject::Find("/UI/PresetLabel")->GetComponent<Label>()->text, "Lattice sheet");
+    // Keys and messages too: the hidden slime keeps the preset the player left it on.
+    Press(KeyCode::Right);
+    Press(KeyCode::Left);
+    Press(KeyCode::Left);
+    GameObject::Find("/Sandbox")->SendMessage("NextPreset", MessageArg());
+    EXPECT_EQ(Preset(), 1);
+    Press(KeyCode::Tab);
+    EXPECT_TRUE(next->activeInHierarchy());
+    EXPECT_EQ(Preset(), 1);
+    EXPECT_EQ(GameObject::Find("/UI/PresetLabel")->GetComponent<Label>()->text, "1 \u00b7 Stiff jelly");
+}
+
+TEST_F(SandboxTest, EveryPresetWearsItsOwnLookAndName) {
+    // However the preset is applied, the slime wears that preset's look; no two neighbouring
+    // presets look the same, and all of them load.
+    auto* renderer = GameObject::Find("/Slime")->GetComponent<SkinnedMeshRenderer>();
+    const int count = static_cast<int>(SlimeSettings::Instance->slimeSettings.size());
+    std::set<const Material*> seen;
+    const Material* before = nullptr;
+    for (int n = 0; n < count; ++n) {
+        SCOPED_TRACE(n);
+        GameObject::Find("/SlimeSettings")->SendMessage("SetSettings", MessageArg(n));
+        Engine::Frames(1);
+        const Material* look = renderer->sharedMaterial().get();
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->shader, "Gloop/Jelly");
+        EXPECT_NE(look, before);
+        seen.insert(look);
+        before = look;
+        const std::string& name = SlimeSettings::Instance->slimeSettings[n].name;
+        EXPECT_EQ(GameObject::Find("/UI/PresetLabel")->GetComponent<Label>()->text,
+                  std::to_string(n) + " \u00b7 " + name);
+    }
+    EXPECT_GE(seen.size(), 28u);
+    EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
 }
 
 TEST_F(SandboxTest, TabSwapsSlimeAndLatticeSheet) {

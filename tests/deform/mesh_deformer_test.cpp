@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "deform/deform_fixture.h"
 #include "deform/slime_settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/time.h"
 
 namespace gloop::test {
@@ -426,6 +429,42 @@ TEST_F(MeshDeformerTest, DisabledDeformerIgnoresTouches) {
     d_->AddDeformingForce({0.25f, 0.1f, 0.5f}, 0);
     EXPECT_FALSE(d_->MeshTouched());
     EXPECT_EQ(d_->fingerId[VertexAt(0, 0)], -1);
+}
+
+TEST_F(MeshDeformerTest, DumpCountsHoldingFingersAndMeasuresFoldsOfTheSurface) {
+    MakeSlime();
+    auto dump = [&] {
+        nlohmann::json out;
+        DumpWriter w(out);
+        d_->DumpState(w);
+        return out;
+    };
+    nlohmann::json s = dump();
+    EXPECT_EQ(s["capturedFingers"], 0);
+    EXPECT_EQ(s["flipped"], 0);
+    EXPECT_EQ(s["maxCrease"].get<float>(), 0.0f);
+
+    Step({{0, {-1.5f, 0, 0.5f}}, {3, {1.5f, 0, 0.5f}}, {7, {20, 20, 0.5f}}});  // the third misses
+    EXPECT_EQ(dump()["capturedFingers"], 2);
+
+    // A hinge along x = 0: the half beyond it tilted toward the eye.
+    for (const float degrees : {10.0f, 30.0f, 60.0f}) {
+        SCOPED_TRACE(degrees);
+        for (int i = 0; i < d_->vertexCount(); ++i) {
+            Vector3 r = d_->originalVertices[i];
+            d_->displacedVertices[i] =
+                r.x > 0 ? Vector3{r.x * std::cos(degrees * kDeg2Rad), r.y, -r.x * std::sin(degrees * kDeg2Rad)} : r;
+        }
+        s = dump();
+        EXPECT_NEAR(s["maxCrease"].get<float>(), degrees, 0.05f);
+        EXPECT_EQ(s["flipped"], 0);
+    }
+    // One vertex pulled past its neighbour turns the triangles between them over.
+    d_->displacedVertices = d_->originalVertices;
+    d_->displacedVertices[VertexAt(0, 0)].x = 1.6f;
+    s = dump();
+    EXPECT_GT(s["flipped"].get<int>(), 0);
+    EXPECT_GT(s["maxCrease"].get<float>(), 170.0f);
 }
 
 }  // namespace

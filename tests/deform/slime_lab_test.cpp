@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <tuple>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "deform/mesh_deformer_input.h"
 #include "deform/register.h"
 #include "deform/slime_settings.h"
+#include "platform/engine/cloth.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/physics.h"
@@ -146,7 +148,7 @@ TEST_F(SlimeLabTest, TouchAtScreenCentreDeformsTheSlimeFromTheThirdFrame) {
         Engine::Frame(moved);
     }
     nlohmann::json s = State(deformer_);
-    EXPECT_EQ(s["vertexCount"], 1261);
+    EXPECT_EQ(s["vertexCount"], table_->meshSettings[table_->slimeSettings[0].meshNumber].mesh->vertexCount());
     EXPECT_TRUE(s["touched"].get<bool>());
     EXPECT_GT(s["captured"].get<int>(), 20);
     EXPECT_GT(s["maxOffset"].get<float>(), 0.2f);
@@ -241,6 +243,121 @@ TEST_F(SlimeLabTest, SteadyFramesOfTheDeformerAllocateNothing) {
     AllocationScope scope;
     for (size_t f = 0; f < frames.size(); ++f) frame(f);
     EXPECT_EQ(scope.count(), 0u);
+}
+
+TEST_F(SlimeLabTest, EveryEffectPresetVisiblyDoesItsEffect) {
+    // Each preset with an effect set, kneaded and let go the same way twice: once as shipped
+    // and once with its effect set taken away. The drawn surface must differ visibly (by a
+    // twentieth of a unit, about five pixels on the lab's screen) at some frame.
+    auto* cloth = GameObject::Find("/Slime")->GetComponent<Cloth>();
+    auto run = [&](int n, bool effects, std::vector<std::vector<Vector3>>& frames) {
+        GameObject::Find("/SlimeSettings")->SendMessage("SetSettings", MessageArg(n));
+        if (!effects) deformer_->adds = nullptr;
+        Engine::Frames(2);
+        frames.clear();
+        for (int f = 0; f < 240; ++f) {
+            const float s = std::min(f, 40) * 0.004f;
+            const TouchPhase phase = f < 40 ? TouchPhase::Moved : TouchPhase::Ended;
+            Engine::Frame(f <= 40 ? Touches({{0, {0.42f + s, 0.5f}}, {1, {0.58f - s, 0.46f}}}, phase) : InputFrame{});
+            frames.push_back(cloth->vertices);
+        }
+    };
+    int checked = 0;
+    for (int n = 0; n < static_cast<int>(table_->slimeSettings.size()); ++n) {
+        if (!table_->slimeSettings[n].additionalSettings) continue;
+        SCOPED_TRACE(table_->slimeSettings[n].name);
+        std::vector<std::vector<Vector3>> plain, shipped;
+        run(n, false, plain);
+        run(n, true, shipped);
+        float most = 0;
+        for (size_t f = 0; f < plain.size(); ++f) {
+            ASSERT_EQ(plain[f].size(), shipped[f].size());
+            for (size_t i = 0; i < plain[f].size(); ++i)
+                most = std::max(most, Vector3::Distance(plain[f][i], shipped[f][i]));
+        }
+        EXPECT_GT(most, 0.05f);
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
+}
+
+TEST_F(SlimeLabTest, StillFingerRestsOnEveryPreset) {
+    // A finger held still on the slime: once its vertices have sunk in, none lets go and is
+    // taken again, which would show as the slime pulsing under the finger (the 3D presets
+    // did, while their frame did not match the dome's tilt).
+    for (int n = 0; n < static_cast<int>(table_->slimeSettings.size()); ++n) {
+        SCOPED_TRACE(table_->slimeSettings[n].name);
+        GameObject::Find("/SlimeSettings")->SendMessage("SetSettings", MessageArg(n));
+        Engine::Frames(2);
+        const InputFrame still = Touches({{0, {0.5f, 0.52f}}}, TouchPhase::Stationary);
+        for (int f = 0; f < 30; ++f) Engine::Frame(still);
+        const std::vector<int> held = deformer_->fingerId;
+        int lost = 0;
+        for (int f = 0; f < 90; ++f) {
+            Engine::Frame(still);
+            for (size_t i = 0; i < held.size(); ++i) lost += held[i] == 0 && deformer_->fingerId[i] != 0;
+        }
+        EXPECT_GT(std::count(held.begin(), held.end(), 0), 0);
+        EXPECT_EQ(lost, 0);
+        Engine::Frame(InputFrame{});
+        Engine::Frames(2);
+    }
+}
+
+TEST_F(SlimeLabTest, TenThousandFramesOfRandomTenFingerKneadingStayFiniteAndReturnToRest) {
+    // Ten fingers landing, wandering (now and then jumping) and lifting at random over the
+    // whole screen, on the plain preset, then all let go: the drawn surface never holds a NaN,
+    // never leaves the cloth's limits around the deformer's pose, and settles back at rest.
+    auto* cloth = GameObject::Find("/Slime")->GetComponent<Cloth>();
+    Engine::Frames(3);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0, 1), step(-0.02f, 0.02f);
+    struct Wanderer {
+        bool down = false;
+        Vector2 at;
+    } fingers[10];
+    for (int frame = 0; frame < 10000; ++frame) {
+        InputFrame in;
+        for (int id = 0; id < 10; ++id) {
+            Wanderer& f = fingers[id];
+            TouchPhase phase = TouchPhase::Moved;
+            if (!f.down) {
+                if (unit(random) > 0.05f) continue;
+                f.down = true;
+                f.at = {unit(random), unit(random)};
+                phase = TouchPhase::Began;
+            } else if (unit(random) < 0.01f) {
+                f.down = false;
+                phase = TouchPhase::Ended;
+            } else {
+                f.at += unit(random) < 0.02f ? Vector2{step(random) * 10, step(random) * 10}
+                                             : Vector2{step(random), step(random)};
+                f.at = {std::clamp(f.at.x, 0.0f, 1.0f), std::clamp(f.at.y, 0.0f, 1.0f)};
+            }
+            Finger t;
+            t.id = id;
+            t.phase = phase;
+            t.position = {f.at.x * 720, f.at.y * 1280};
+            in.fingers.push_back(t);
+        }
+        Engine::Frame(in);
+        if (frame % 10) continue;
+        const std::vector<Vector3>& pose = deformer_->deformingMesh->vertices;
+        ASSERT_EQ(cloth->vertices.size(), pose.size());
+        for (size_t i = 0; i < pose.size(); ++i) {
+            const Vector3 v = cloth->vertices[i];
+            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << frame << " " << i;
+            const float limit = i < cloth->coefficients.size() ? cloth->coefficients[i].maxDistance : 0.0f;
+            ASSERT_LE(Vector3::Distance(v, pose[i]), limit) << frame << " " << i;
+        }
+    }
+    Engine::Frame(InputFrame{});
+    Engine::Frames(600);
+    float away = 0;
+    for (size_t i = 0; i < cloth->vertices.size(); ++i)
+        away = std::max(away, Vector3::Distance(cloth->vertices[i], deformer_->originalVertices[i]));
+    EXPECT_LT(away, 1e-3f);
+    EXPECT_TRUE(Log::Warnings().empty()) << Log::Warnings().front();
 }
 
 // The slime object of SlimeLab with each way its mesh can fail to be built: the first late

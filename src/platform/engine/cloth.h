@@ -1,6 +1,8 @@
-// Stand-in for a cloth simulation: vertices follow the skinned mesh within their limits.
+// The cloth stage: a position-based membrane that follows the skinned mesh within per-vertex limits.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -8,26 +10,114 @@
 
 namespace gloop {
 
+class Mesh;
+
 struct ClothSkinningCoefficient {
-    float maxDistance = 0;  ///< 0 pins the vertex to its skinned position
+    float maxDistance = 0;  ///< mesh units a vertex may stray from its skinned position; 0 pins it
+    /// Mesh units a vertex may sink behind its skinned position, measured along the rest
+    /// surface's outward normal (the side the triangles face); deeper it is held up.
     float collisionSphereDistance = 0;
 };
 
-/// Sits beside a SkinnedMeshRenderer. After the late steps the engine moves each simulated
-/// vertex toward the renderer's mesh vertex: a vertex with maxDistance 0 lands exactly on
-/// it, others follow with a lag but never farther than maxDistance away.
+/// Sits beside a SkinnedMeshRenderer and simulates a copy of its mesh after the late steps,
+/// on a fixed sub-step, in the renderer's mesh space.
+///
+/// Each frame the skinned pose's offsets from rest are first low-passed over the rest
+/// surface (a coarse grid across x and y for the broad shape, the finer part kept in full
+/// where the pose keeps its shape and in part where it is squeezed or torn, then a few
+/// neighbour passes), which gives the pose the cloth is drawn toward. Each sub-step then pulls every free
+/// vertex toward that pose (a damped spring), relaxes the constraints a few times (edges
+/// kept between a squeezed and a stretched length, each vertex's offset from rest drawn to
+/// the mean offset of its neighbours, triangles kept from folding over), and finally keeps
+/// every vertex within its limits of the skinned pose itself. The rest shape is the mesh as
+/// the cloth first sees it; a new mesh or another vertex count takes a new rest shape.
+/// A vertex with maxDistance 0 (or without a coefficient) is exactly its skinned position.
 class Cloth : public Behaviour {
 public:
     std::vector<ClothSkinningCoefficient> coefficients;
     /// Simulated positions in the renderer's mesh space, one per mesh vertex.
     std::vector<Vector3> vertices;
-    /// How much of the remaining gap a free vertex closes per second, 0..1 per 1/60 s.
-    float stiffness = 0.5f;
 
-    /// Runs once per frame after the late steps.
+    float skinAttraction = 300;        ///< pull toward the smoothed pose, 1/s² per unit of offset
+    float damping = 10;                ///< velocity damping, 1/s
+    float stretchingStiffness = 0.5f;  ///< share of an edge's excess length removed per pass, 0..1
+    float maxStretch = 2.0f;           ///< an edge may grow to this multiple of its rest length freely
+    float minStretch = 0.5f;           ///< and shrink to this multiple
+    float bendingStiffness = 1.0f;     ///< share of a vertex's bend removed per pass, 0..1
+    /// Depth (z) is held apart from the sideways directions: the capture rule's noise is
+    /// mostly sideways (piles and tears), while a finger's press is depth that should show.
+    float depthBendingStiffness = 0.5f;  ///< bend share removed per pass in depth, 0..1
+    float depthAttraction = 1500;        ///< pull toward the smoothed pose in depth, 1/s²
+    /// Cell of the coarse grid the pose's broad shape is taken from, mesh units; 0 skips it.
+    float smoothingCell = 0.8f;
+    float detail = 0.3f;            ///< share of the offsets across x and y finer than the grid that is kept
+    float depthDetail = 0.5f;       ///< the same for the offsets in depth (z)
+    int smoothingPasses = 2;        ///< neighbour passes over the pose after the grid
+    float subStep = 1.0f / 120.0f;  ///< fixed simulation step, s
+    int iterations = 2;             ///< constraint passes per sub-step
+    int maxSubSteps = 8;            ///< a longer frame drops the time beyond this many sub-steps
+
+    /// Runs once per frame after the late steps; dt in seconds (0 only keeps the limits).
     void Simulate(float dt);
     void OnEnable() override;
     void ReadFields(const Fields& f) override;
+    void DumpFields(DumpWriter& out) const override;
+
+    /// A triangle is kept at least this share of its rest area across its rest facing.
+    static constexpr float kMinAreaShare = 0.2f;
+    /// Pinned vertices weigh this much more than free ones in the coarse grid, so the broad
+    /// shape comes down to rest where the slime is held.
+    static constexpr float kPinnedWeight = 16.0f;
+    /// A vertex whose edges in the pose are squeezed or stretched (in squared length) by less
+    /// than kCalmStrain keeps all its fine offsets; past kWildStrain only `detail` of them.
+    static constexpr float kCalmStrain = 0.3f;
+    static constexpr float kWildStrain = 1.0f;
+    /// A vertex within kSettled of its goal, moving slower than kStill, has no work to do.
+    static constexpr float kSettled = 0.01f;  ///< mesh units
+    static constexpr float kStill = 0.5f;     ///< mesh units per second
+
+private:
+    bool Prepare(const std::shared_ptr<Mesh>& mesh);
+    void PrepareGrid();
+    void MeasureStrain(const std::vector<Vector3>& skinned);
+    void MarkWild();
+    void MarkBusy();
+    void Grow(std::vector<uint8_t>& mark, uint8_t from) const;
+    void SmoothPose(const std::vector<Vector3>& skinned, std::vector<Vector3>& out);
+    /// One step of h seconds at t (0..1] of the way from last frame's pose to `skinned`.
+    void SubStep(const std::vector<Vector3>& skinned, float t, float h);
+    void RelaxEdges();
+    void RelaxBends();
+    void KeepTrianglesOpen();
+    void KeepWithinLimits(const std::vector<Vector3>& skinned, float t);
+
+    std::weak_ptr<Mesh> source_;  // the mesh whose rest shape and topology are below
+    std::vector<Vector3> rest_, restNormal_, restMean_;
+    std::vector<Vector3> velocity_, lastSkinned_, previous_, goal_, lastGoal_, scratch_;
+    std::vector<float> maxDistance_, sink_, strain_;
+    std::vector<uint8_t> free_;
+    // Edges in ascending (low, high) order with their rest length and 1 / its square.
+    std::vector<int> edgeA_, edgeB_;
+    std::vector<float> edgeLength_, edgeInvLength2_;
+    // First ring of each vertex as offsets into one index list, with 1 / ring size.
+    std::vector<int> ringStart_, ringIndex_;
+    std::vector<float> ringWeight_;
+    struct FoldTriangle {
+        int a, b, c;
+        Vector3 normal;  // unit rest facing
+        float minArea;
+    };
+    std::vector<FoldTriangle> folds_;
+    // This frame's vertices, edges and triangles with work to do (see MarkWild).
+    std::vector<uint8_t> wild_, busy_;
+    std::vector<int> wildVertices_, activeVertices_, activeEdges_, activeTriangles_;
+    // The coarse grid over the rest plane: each vertex's cell and place inside it.
+    std::vector<int> gridCell_;
+    std::vector<float> gridFx_, gridFy_, gridWeight_, gridWeightTmp_;
+    std::vector<Vector3> gridSum_, gridSumTmp_;
+    int gridW_ = 0, gridH_ = 0;
+    float gridCellPrepared_ = -1;
+    float carried_ = 0;  // simulation time not yet stepped, s
 };
 
 }  // namespace gloop

@@ -257,6 +257,9 @@ void SetScreenSize(int width, int height) {
     World().app.screenWidth = width;
     World().app.screenHeight = height;
 }
+void SetScreenDpi(float dpi) {
+    if (dpi > 0) World().app.dpi = dpi;
+}
 double fixedFrameTime() { return World().fixedFrameTime; }
 void SetPaused(bool paused) { World().paused = paused; }
 

@@ -39,6 +39,8 @@ void Frames(int n);
 /// Called between the late steps and the end-of-frame routines (the backend draws there).
 void SetRenderHook(std::function<void()> hook);
 void SetScreenSize(int width, int height);
+/// Pixels per inch of the screen, for widgets sized in millimetres (ignored unless > 0).
+void SetScreenDpi(float dpi);
 /// Real seconds passed to the clocks per frame when running headless.
 double fixedFrameTime();
 /// Pauses game time (window hidden); real time still runs.

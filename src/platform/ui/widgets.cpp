@@ -24,6 +24,11 @@ void SetRectArray(DumpWriter& out, const char* key, const Rect& r) { out.json()[
 float UiCanvas::scaleFactor() const {
     float w = static_cast<float>(std::max(1, Screen::width()));
     float h = static_cast<float>(std::max(1, Screen::height()));
+    if (unitsPerMillimetre > 0) {
+        float s = std::max(Screen::dpi(), 1.0f) / 25.4f / unitsPerMillimetre;
+        if (capUnits > 0) s = std::min(s, Clamp01(capShare) * std::min(w, h) / capUnits);
+        return std::max(s, 1e-3f);
+    }
     float byWidth = w / std::max(1.0f, referenceResolution.x);
     float byHeight = h / std::max(1.0f, referenceResolution.y);
     // Blending in log space keeps a 50/50 match symmetric: twice too wide and half too tall
@@ -41,6 +46,9 @@ void UiCanvas::ReadFields(const Fields& f) {
     f.Get("referenceResolution", referenceResolution);
     f.Get("matchWidthOrHeight", matchWidthOrHeight);
     f.Get("sortOrder", sortOrder);
+    f.Get("unitsPerMillimetre", unitsPerMillimetre);
+    f.Get("capUnits", capUnits);
+    f.Get("capShare", capShare);
 }
 
 // --- UiRect ---------------------------------------------------------------------------------

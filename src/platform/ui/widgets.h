@@ -26,6 +26,13 @@ public:
     float matchWidthOrHeight = 0.0f;
     /// Higher canvases draw above and take input first; ties go by creation order.
     int sortOrder = 0;
+    /// Above 0, the canvas is measured in physical units instead of the reference screen:
+    /// this many units to a millimetre of the screen (from Screen::dpi), so a finger-sized
+    /// button is the same size on every phone. `capUnits` (if above 0) is then never more
+    /// than `capShare` of the screen's short side: a large button shrinks on a small screen.
+    float unitsPerMillimetre = 0;
+    float capUnits = 0;
+    float capShare = 0.15f;
 
     /// Screen pixels per reference unit for the current screen size.
     float scaleFactor() const;

@@ -185,7 +185,7 @@ TEST_F(CameraTest, PlatformComponentsReadTheirSceneFields) {
         {"type": "BoxCollider", "center": [0, 1, 0], "size": [2, 3, 4]},
         {"type": "CapsuleCollider", "radius": 0.25, "height": 3, "direction": 2},
         {"type": "SkinnedMeshRenderer", "material": "Materials/none"},
-        {"type": "Cloth", "stiffness": 0.75, "coefficients": [[0, 0.1], [0.5, 0.2]]},
+        {"type": "Cloth", "damping": 0.75, "coefficients": [[0, 0.1], [0.5, 0.2]]},
         {"type": "AudioSource", "loop": true, "volume": 0.4, "pitch": 1.5}
     ]})");
     GameObject* go = BuildObject(data, nullptr);
@@ -212,7 +212,7 @@ TEST_F(CameraTest, PlatformComponentsReadTheirSceneFields) {
     EXPECT_EQ(capsule->radius, 0.25f);
     auto* cloth = go->GetComponent<Cloth>();
     ASSERT_NE(cloth, nullptr);
-    EXPECT_EQ(cloth->stiffness, 0.75f);
+    EXPECT_EQ(cloth->damping, 0.75f);
     ASSERT_EQ(cloth->coefficients.size(), 2u);
     EXPECT_EQ(cloth->coefficients[1].maxDistance, 0.5f);
     EXPECT_EQ(cloth->coefficients[1].collisionSphereDistance, 0.2f);

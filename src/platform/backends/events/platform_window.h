@@ -30,6 +30,8 @@ public:
     /// Drawing size in pixels.
     virtual int width() const = 0;
     virtual int height() const = 0;
+    /// Drawing pixels per inch, as near as the platform tells it.
+    virtual float dpi() const { return 160.0f; }
     /// The player's store where this platform keeps it (a file, localStorage).
     virtual std::unique_ptr<StoreBackend> OpenStore() = 0;
     /// Folder for files the game writes itself.

@@ -89,6 +89,9 @@ GLenum GlFactor(BlendFactor f) {
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
+// The slime's own look (see the jelly branch of the lit shader).
+bool IsJelly(const Material& m) { return m.shader == "Gloop/Jelly"; }
+
 bool HasExtension(const char* name) {
     const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     return all && std::strstr(all, name) != nullptr;
@@ -107,7 +110,9 @@ struct LitProgram {
     GLuint id = 0;
     GLint model, viewProj, normalMatrix, mainST, detailST, color, mainTex, bumpMap, metallicGlossMap, detailMap,
         emissionMap, useBump, bumpScale, useMetallicMap, metallic, glossiness, glossMapScale, useDetail, emission,
-        useEmissionMap, useVertexColor, lightDir, lightColor, ambient, cameraPos, lit, alphaTest, cutoff, premultiply;
+        useEmissionMap, useVertexColor, lightDir, lightColor, ambient, cameraPos, lit, alphaTest, cutoff, premultiply,
+        envMap, envBlur, jelly, useEnv, clarity, density, glitter, pearl, envIntensity, thicknessScale, shadowPass,
+        shadowPlace, shadowColor, transmission;
     void Locate() {
         auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
         model = u("uModel");
@@ -139,6 +144,20 @@ struct LitProgram {
         alphaTest = u("uAlphaTest");
         cutoff = u("uCutoff");
         premultiply = u("uPremultiply");
+        envMap = u("uEnvMap");
+        envBlur = u("uEnvBlur");
+        jelly = u("uJelly");
+        useEnv = u("uUseEnv");
+        clarity = u("uClarity");
+        density = u("uDensity");
+        glitter = u("uGlitter");
+        pearl = u("uPearl");
+        envIntensity = u("uEnvIntensity");
+        thicknessScale = u("uThicknessScale");
+        shadowPass = u("uShadowPass");
+        shadowPlace = u("uShadowPlace");
+        shadowColor = u("uShadowColor");
+        transmission = u("uTransmission");
     }
 };
 
@@ -499,10 +518,65 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
         glUniform1i(p.metallicGlossMap, 2);
         glUniform1i(p.detailMap, 3);
         glUniform1i(p.emissionMap, 4);
+        glUniform1i(p.envMap, 5);
+        glUniform1i(p.envBlur, 6);
+        glUniform1f(p.shadowPass, 0.0f);
+        glUniform1f(p.transmission, 0.0f);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);  // soft meshes are seen from both sides when they fold
         for (GLuint a = kPosition; a <= kColor; ++a) glEnableVertexAttribArray(a);
+
+        auto bindAndDraw = [&](const GpuMesh* g, int subMesh, GLsizei count) {
+            glBindBuffer(GL_ARRAY_BUFFER, g->positions);
+            glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kPositionFloats * 4, nullptr);
+            glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, kPositionFloats * 4, reinterpret_cast<void*>(12));
+            glBindBuffer(GL_ARRAY_BUFFER, g->attributes);
+            glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, kAttributeFloats * 4, nullptr);
+            glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, kAttributeFloats * 4, reinterpret_cast<void*>(8));
+            glVertexAttribPointer(kTangent, 4, GL_FLOAT, GL_FALSE, kAttributeFloats * 4, reinterpret_cast<void*>(24));
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->indices[subMesh]);
+            glDrawElements(GL_TRIANGLES, count, g->wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+            ++stats_.drawCalls;
+        };
+
+        // Soft shadows first, under everything: each jelly slime that asks for one, laid flat
+        // on its table (mesh z = 0), spread a little and pushed away from the light. Only the
+        // faces turned toward the camera are drawn, so the tucked-under side does not darken
+        // the shadow twice.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glUniform1f(p.shadowPass, 1.0f);
+        for (const DrawItem& item : s.items) {
+            if (!item.deforming || !item.material || !IsJelly(*item.material) || item.subMesh != 0) continue;
+            const Material& m = *item.material;
+            const float strength = m.HasProperty("_ShadowStrength") ? m.GetFloat("_ShadowStrength") : 0.0f;
+            if (!(strength > 0)) continue;
+            GpuMesh* g = s.Upload(item.mesh, &item, stats_);
+            if ((g->wideIndices && !s.wideIndicesOk) || g->indexCounts.empty() || g->indexCounts[0] == 0) continue;
+            // The light's sideways lean, in the slime's own x and y.
+            const Vector3 away = item.model.Inverse().MultiplyVector(Vector3{-lightDir.x, 0, -lightDir.z});
+            const float reach = m.HasProperty("_ShadowOffset") ? m.GetFloat("_ShadowOffset") : 0.3f;
+            const float spread = m.HasProperty("_ShadowSpread") ? m.GetFloat("_ShadowSpread") : 1.08f;
+            glUniform3f(p.shadowPlace, away.x * reach, away.y * reach, spread);
+            const Color shade =
+                m.HasProperty("_ShadowColor") ? m.GetColor("_ShadowColor") : Color{0.25f, 0.2f, 0.35f, 1};
+            // Light through a clear slime keeps some of its colour in the shadow.
+            const float clarity = m.HasProperty("_Clarity") ? Clamp01(m.GetFloat("_Clarity")) : 0.0f;
+            const Color body = m.HasProperty("_Color") ? m.GetColor("_Color") : Color::white();
+            const float tint = 0.6f * clarity;
+            glUniform4f(p.shadowColor, shade.r + (body.r * 0.7f - shade.r) * tint,
+                        shade.g + (body.g * 0.7f - shade.g) * tint, shade.b + (body.b * 0.7f - shade.b) * tint,
+                        Clamp01(strength));
+            glUniform1f(p.thicknessScale, m.HasProperty("_ThicknessScale") ? m.GetFloat("_ThicknessScale") : 1.0f);
+            glUniformMatrix4fv(p.model, 1, GL_FALSE, item.model.m);
+            bindAndDraw(g, 0, g->indexCounts[0]);
+        }
+        glUniform1f(p.shadowPass, 0.0f);
+        glDisable(GL_CULL_FACE);
 
         static const Material kPlain;
         for (const DrawItem& item : s.items) {
@@ -563,6 +637,21 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             glUniform1f(p.alphaTest, item.blend.alphaTest ? 1.0f : 0.0f);
             glUniform1f(p.cutoff, item.blend.cutoff);
             glUniform1f(p.premultiply, item.blend.premultiply ? 1.0f : 0.0f);
+            const bool jelly = !unlit && IsJelly(m);
+            glUniform1f(p.jelly, jelly ? 1.0f : 0.0f);
+            if (jelly) {
+                auto prop = [&](const char* name, float fallback) {
+                    return m.HasProperty(name) ? m.GetFloat(name) : fallback;
+                };
+                glUniform1f(p.clarity, Clamp01(prop("_Clarity", 0.0f)));
+                glUniform1f(p.density, prop("_Density", 2.5f));
+                glUniform1f(p.glitter, prop("_Glitter", 0.0f));
+                glUniform1f(p.pearl, Clamp01(prop("_Pearl", 0.0f)));
+                glUniform1f(p.envIntensity, prop("_EnvIntensity", 1.0f));
+                glUniform1f(p.thicknessScale, prop("_ThicknessScale", 1.0f));
+                const bool env = bind(5, "_EnvMap", s.white);
+                glUniform1f(p.useEnv, env && bind(6, "_EnvBlur", s.white) ? 1.0f : 0.0f);
+            }
 
             BlendState blend = item.blend;
             if (particles && !m.HasProperty("_SrcBlend")) {
@@ -583,16 +672,19 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             NormalMatrix(item.model, nm);
             glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, nm);
 
-            glBindBuffer(GL_ARRAY_BUFFER, g->positions);
-            glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kPositionFloats * 4, nullptr);
-            glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, kPositionFloats * 4, reinterpret_cast<void*>(12));
-            glBindBuffer(GL_ARRAY_BUFFER, g->attributes);
-            glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, kAttributeFloats * 4, nullptr);
-            glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, kAttributeFloats * 4, reinterpret_cast<void*>(8));
-            glVertexAttribPointer(kTangent, 4, GL_FLOAT, GL_FALSE, kAttributeFloats * 4, reinterpret_cast<void*>(24));
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->indices[item.subMesh]);
-            glDrawElements(GL_TRIANGLES, count, g->wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
-            ++stats_.drawCalls;
+            // A clear jelly first tints what lies behind it (a multiplying pass that also lays
+            // down its depth), then adds its glow and reflections over that.
+            if (jelly && m.HasProperty("_Clarity") && m.GetFloat("_Clarity") > 0) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_DST_COLOR, GL_ZERO);
+                glDepthMask(GL_TRUE);
+                glUniform1f(p.transmission, 1.0f);
+                bindAndDraw(g, item.subMesh, count);
+                glUniform1f(p.transmission, 0.0f);
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
+            bindAndDraw(g, item.subMesh, count);
         }
         for (GLuint a = kPosition; a <= kColor; ++a) glDisableVertexAttribArray(a);
     }

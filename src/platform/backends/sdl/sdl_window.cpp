@@ -91,6 +91,13 @@ bool SdlWindow::Open(const std::string& title, int width, int height, std::strin
     }
     SDL_GL_SetSwapInterval(1);
     SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+    // The display's diagonal DPI in window points, scaled to drawing pixels on high-DPI
+    // screens; a display that does not say is taken as an ordinary 96 DPI monitor.
+    float ddpi = 0;
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) ddpi = 96;
+    dpi_ = ddpi * (windowW > 0 ? static_cast<float>(drawableWidth_) / static_cast<float>(windowW) : 1.0f);
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     void Present() override;
     int width() const override { return drawableWidth_; }
     int height() const override { return drawableHeight_; }
+    float dpi() const override { return dpi_; }
     /// store.json in the user's data folder.
     std::unique_ptr<StoreBackend> OpenStore() override;
     std::string dataFolder() const override;
@@ -38,6 +39,7 @@ private:
     TouchTracker touches_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    float dpi_ = 96.0f;
     int drawableWidth_ = 0, drawableHeight_ = 0;
     bool hidden_ = false;
 };

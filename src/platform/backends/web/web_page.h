@@ -22,6 +22,8 @@ public:
     void Present() override {}
     int width() const override { return width_; }
     int height() const override { return height_; }
+    /// A CSS pixel is a 96th of an inch; the canvas has dpr device pixels to each.
+    float dpi() const override { return static_cast<float>(96.0 * dpr_); }
     /// The store's text under one localStorage key; a damaged text moves to a dated key.
     std::unique_ptr<StoreBackend> OpenStore() override;
     std::string dataFolder() const override { return "/home/web_user"; }
