@@ -104,7 +104,9 @@ TEST_F(BootFilesOnlyTest, TheSplashMenuAndWaitingScreensPlayWithNothingElse) {
     ASSERT_EQ(SceneManager::activeSceneName(), "MainMenuScene");
     // Knead the idle slime: it squelches.
     InputFrame touch;
-    touch.fingers.push_back(Finger{0, TouchPhase::Began, Vector2(360, 640)});
+    Finger finger;
+    finger.position = Vector2(360, 640);
+    touch.fingers.push_back(finger);
     Engine::Frame(touch);
     touch.fingers[0].phase = TouchPhase::Moved;
     for (int i = 0; i < 20; ++i) {

@@ -161,8 +161,10 @@ TEST_F(SceneFlowTest, TheIdleSlimeIgnoresTouchesForItsFirstThreeFrames) {
     }
     for (int i = 0; i < 3; ++i) EXPECT_EQ(captured[i], 0) << "frame " << i + 1;
     EXPECT_GT(captured[3], 0) << "frame 4 responds";
-    for (const json& o : d["objects"])
-        if (o["path"] == "/Slime") EXPECT_EQ(o["components"]["Menu_ActiveSlimeOnStart"]["activated"], true);
+    for (const json& o : d["objects"]) {
+        if (o["path"] != "/Slime") continue;
+        EXPECT_EQ(o["components"]["Menu_ActiveSlimeOnStart"]["activated"], true);
+    }
 }
 
 // Files on their way, as a web page fetching in the background reports them.
