@@ -105,6 +105,9 @@ bool HostLoop::Frame() {
     // 2. The screen follows the window's drawing size.
     Engine::SetScreenSize(window_.width(), window_.height());
     Engine::SetScreenDpi(options_.dpi > 0 ? options_.dpi : window_.dpi());
+    float insetL, insetB, insetR, insetT;
+    window_.safeInsets(insetL, insetB, insetR, insetT);
+    Engine::SetSafeInsets(insetL, insetB, insetR, insetT);
     // 3. A script, when there is one, owns the fingers; the person at the window only watches.
     std::string why;
     switch (inputs_.Choose(*this, input, why)) {

@@ -89,5 +89,34 @@ TEST_F(CameraFitTest, SlimeAndSheetFitBetweenTheWidgetsOnEveryScreen) {
     }
 }
 
+TEST_F(CameraFitTest, WidgetsAndSlimeKeepClearOfTheNotchAndTheSystemBars) {
+    // A phone with a notch at the top and a gesture bar at the bottom, upright and sideways.
+    for (const bool sideways : {false, true}) {
+        SCOPED_TRACE(sideways ? "sideways" : "upright");
+        const int w = sideways ? 2340 : 1080, h = sideways ? 1080 : 2340;
+        const float left = sideways ? 130 : 0, bottom = sideways ? 40 : 60, right = sideways ? 130 : 0,
+                    top = sideways ? 0 : 140;
+        Engine::SetScreenSize(w, h);
+        Engine::SetScreenDpi(440);
+        Engine::SetSafeInsets(left, bottom, right, top);
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Sandbox"));
+        Engine::Frames(3);
+        for (const char* path :
+             {"/UI/PresetLabel", "/UI/Buttons/Previous", "/UI/Buttons/Next", "/UI/Buttons/Lattice"}) {
+            SCOPED_TRACE(path);
+            Rect r;
+            ASSERT_TRUE(UiScreenRect(GameObject::Find(path), r));
+            EXPECT_GE(r.x, left);
+            EXPECT_LE(r.x + r.width, w - right);
+            EXPECT_GE(r.y, bottom);
+            EXPECT_LE(r.y + r.height, h - top);
+        }
+        const Rect box = ScreenBox(GameObject::Find("/Slime"));
+        EXPECT_GE(box.x, left);
+        EXPECT_LE(box.x + box.width, w - right);
+    }
+    Engine::SetSafeInsets(0, 0, 0, 0);
+}
+
 }  // namespace
 }  // namespace gloop

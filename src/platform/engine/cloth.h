@@ -25,11 +25,11 @@ struct ClothSkinningCoefficient {
 /// Each frame the skinned pose's offsets from rest are first low-passed over the rest
 /// surface (a coarse grid across x and y for the broad shape, the finer part kept in full
 /// where the pose keeps its shape and in part where it is squeezed or torn, then a few
-/// neighbour passes), which gives the pose the cloth is drawn toward. Each sub-step then pulls every free
-/// vertex toward that pose (a damped spring), relaxes the constraints a few times (edges
-/// kept between a squeezed and a stretched length, each vertex's offset from rest drawn to
-/// the mean offset of its neighbours, triangles kept from folding over), and finally keeps
-/// every vertex within its limits of the skinned pose itself. The rest shape is the mesh as
+/// neighbour passes), which gives the pose the cloth is drawn toward. Each sub-step then
+/// pulls every free vertex toward that pose (a damped spring), relaxes the constraints where
+/// they have work (edges kept between a squeezed and a stretched length, each vertex's
+/// offset from rest drawn to the mean offset of its neighbours, triangles kept from folding
+/// over), and finally keeps every vertex within its limits of the skinned pose itself. The rest shape is the mesh as
 /// the cloth first sees it; a new mesh or another vertex count takes a new rest shape.
 /// A vertex with maxDistance 0 (or without a coefficient) is exactly its skinned position.
 class Cloth : public Behaviour {
@@ -54,7 +54,7 @@ public:
     float depthDetail = 0.5f;       ///< the same for the offsets in depth (z)
     int smoothingPasses = 2;        ///< neighbour passes over the pose after the grid
     float subStep = 1.0f / 120.0f;  ///< fixed simulation step, s
-    int iterations = 2;             ///< constraint passes per sub-step
+    int iterations = 2;             ///< bend passes per sub-step (edges and folds take one)
     int maxSubSteps = 8;            ///< a longer frame drops the time beyond this many sub-steps
 
     /// Runs once per frame after the late steps; dt in seconds (0 only keeps the limits).

@@ -257,6 +257,13 @@ void SetScreenSize(int width, int height) {
     World().app.screenWidth = width;
     World().app.screenHeight = height;
 }
+void SetSafeInsets(float left, float bottom, float right, float top) {
+    auto& a = World().app;
+    a.safeLeft = std::max(0.0f, left);
+    a.safeBottom = std::max(0.0f, bottom);
+    a.safeRight = std::max(0.0f, right);
+    a.safeTop = std::max(0.0f, top);
+}
 void SetScreenDpi(float dpi) {
     if (dpi > 0) World().app.dpi = dpi;
 }

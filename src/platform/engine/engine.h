@@ -41,6 +41,8 @@ void SetRenderHook(std::function<void()> hook);
 void SetScreenSize(int width, int height);
 /// Pixels per inch of the screen, for widgets sized in millimetres (ignored unless > 0).
 void SetScreenDpi(float dpi);
+/// Pixels each edge of the screen loses to notches, rounded corners and system bars.
+void SetSafeInsets(float left, float bottom, float right, float top);
 /// Real seconds passed to the clocks per frame when running headless.
 double fixedFrameTime();
 /// Pauses game time (window hidden); real time still runs.

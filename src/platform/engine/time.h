@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/engine/math.h"
+
 namespace gloop {
 
 namespace Time {
@@ -42,6 +44,9 @@ namespace Screen {
 int width();
 int height();
 float dpi();
+/// The part of the screen clear of notches, rounded corners and system bars, in pixels from
+/// the lower left; the whole screen where the platform says nothing.
+Rect safeArea();
 /// Keeps the screen from dimming or sleeping while the game runs.
 void SetNeverSleep(bool on);
 bool neverSleeps();

@@ -1,4 +1,5 @@
 // Clocks, application settings and the seeded random generator.
+#include <algorithm>
 #include <random>
 
 #include "platform/engine/detail/world.h"
@@ -37,6 +38,13 @@ namespace Screen {
 int width() { return detail::World().app.screenWidth; }
 int height() { return detail::World().app.screenHeight; }
 float dpi() { return detail::World().app.dpi; }
+Rect safeArea() {
+    const auto& a = detail::World().app;
+    const float w = static_cast<float>(a.screenWidth), h = static_cast<float>(a.screenHeight);
+    const float l = std::clamp(a.safeLeft, 0.0f, w), b = std::clamp(a.safeBottom, 0.0f, h);
+    return {l, b, std::max(0.0f, w - l - std::clamp(a.safeRight, 0.0f, w)),
+            std::max(0.0f, h - b - std::clamp(a.safeTop, 0.0f, h))};
+}
 void SetNeverSleep(bool on) { detail::World().app.neverSleep = on; }
 bool neverSleeps() { return detail::World().app.neverSleep; }
 }  // namespace Screen

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/time.h"
 #include "platform/ui/widgets.h"
 
 namespace gloop::ui_detail {
@@ -51,8 +52,10 @@ Node RootNode(const UiCanvas* canvas) {
     float s = canvas->scaleFactor();
     // Carried down the walk: the scale is a log-space blend, too dear to redo per widget.
     n.screenScale = s;
-    n.local = {0, 0, size.x, size.y};
-    n.canvasRect = n.local;
+    // Children anchor in the part of the screen clear of notches and system bars.
+    const Rect safe = Screen::safeArea();
+    n.local = {safe.x / s, safe.y / s, safe.width / s, safe.height / s};
+    n.canvasRect = {0, 0, size.x, size.y};
     n.screenRect = {0, 0, size.x * s, size.y * s};
     n.pixelsPerUnit = s;
     ApplyOwnGroup(n.object, n);

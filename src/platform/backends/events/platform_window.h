@@ -32,6 +32,10 @@ public:
     virtual int height() const = 0;
     /// Drawing pixels per inch, as near as the platform tells it.
     virtual float dpi() const { return 160.0f; }
+    /// Drawing pixels each edge loses to notches and system bars; none by default.
+    virtual void safeInsets(float& left, float& bottom, float& right, float& top) const {
+        left = bottom = right = top = 0;
+    }
     /// The player's store where this platform keeps it (a file, localStorage).
     virtual std::unique_ptr<StoreBackend> OpenStore() = 0;
     /// Folder for files the game writes itself.

@@ -24,6 +24,22 @@ EM_JS(char*, gloop_storage_get, (const char* key), {
 EM_JS(int, gloop_storage_set, (const char* key, const char* value), {
     try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
 });
+// CSS pixels each edge of the page loses to notches and system bars (env(safe-area-inset-*),
+// which needs viewport-fit=cover, as the page asks), read from a hidden probe element.
+EM_JS(double, gloop_safe_inset, (int edge), {
+    var probe = document.getElementById('gloop-safe-probe');
+    if (!probe) {
+        probe = document.createElement('div');
+        probe.id = 'gloop-safe-probe';
+        probe.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;' +
+            'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+        document.body.appendChild(probe);
+    }
+    var s = getComputedStyle(probe);
+    var v = [s.paddingLeft, s.paddingBottom, s.paddingRight, s.paddingTop][edge];
+    return parseFloat(v) || 0;
+});
+
 EM_JS(void, gloop_resume_audio, (), {
     if (typeof AL === 'undefined' || !AL.contexts) return;
     for (var id in AL.contexts) {
@@ -170,6 +186,7 @@ void WebPage::Resize() {
     dpr_ = std::min(2.0, std::max(1.0, emscripten_get_device_pixel_ratio()));
     int w = std::max(1, static_cast<int>(cssW * dpr_ + 0.5));
     int h = std::max(1, static_cast<int>(cssH * dpr_ + 0.5));
+    for (int e = 0; e < 4; ++e) insets_[e] = static_cast<float>(gloop_safe_inset(e) * dpr_);
     if (w == width_ && h == height_) return;
     emscripten_set_canvas_element_size("#canvas", w, h);
     width_ = w;

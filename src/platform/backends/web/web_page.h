@@ -24,6 +24,12 @@ public:
     int height() const override { return height_; }
     /// A CSS pixel is a 96th of an inch; the canvas has dpr device pixels to each.
     float dpi() const override { return static_cast<float>(96.0 * dpr_); }
+    void safeInsets(float& left, float& bottom, float& right, float& top) const override {
+        left = insets_[0];
+        bottom = insets_[1];
+        right = insets_[2];
+        top = insets_[3];
+    }
     /// The store's text under one localStorage key; a damaged text moves to a dated key.
     std::unique_ptr<StoreBackend> OpenStore() override;
     std::string dataFolder() const override { return "/home/web_user"; }
@@ -46,6 +52,7 @@ private:
     TouchTracker touches_;
     int width_ = 0, height_ = 0;
     double dpr_ = 1;
+    float insets_[4] = {0, 0, 0, 0};  // left, bottom, right, top, drawing pixels
 };
 
 }  // namespace gloop::web

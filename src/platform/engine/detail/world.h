@@ -49,7 +49,8 @@ struct AppSettings {
     int screenWidth = 720;
     int screenHeight = 1280;
     float dpi = 320;
-    bool neverSleep = false;  // the screen stays on while the game runs
+    float safeLeft = 0, safeBottom = 0, safeRight = 0, safeTop = 0;  // pixels the screen's edges lose
+    bool neverSleep = false;                                         // the screen stays on while the game runs
     bool quitRequested = false;
     std::string persistentDataPath = ".";
 };
