@@ -178,7 +178,7 @@ def idle_slime():
         {"type": "BoxCollider", "center": [0, 0, 1], "size": [6.8, 6.8, 1]},
         {"type": "MeshDeformer", "tr": "/Frame3D", "sqrMagn_FingerRadius": 0.64, "sqrMagn_stopFollowToFingerLength": 4},
         {"type": "Grid", "autoActivate": False},
-        {"type": "MeshDeformerInput", "maxTouches": 4, "forceOffset": 0.1},
+        {"type": "MeshDeformerInput", "maxTouches": 10, "forceOffset": 0.1},
         {"type": "Menu_SlimeSound", "slimeSound": "Sounds/squelchWet"},
         {"type": "SlimeTouchEvents", "onTouchStart": [send("/Slime", "Touch")],
          "onTouchEnd": [send("/Slime", "DontTuch")]},
@@ -234,7 +234,8 @@ def main_menu_scene():
     return {"objects": [
         camera(),
         obj("Light", [{"type": "Light", "intensity": 1.0}], position=(0, 10, -4), rotation=(60, 0, 0)),
-        obj("Frame3D", rotation=(90, 0, 0)),
+        # The frame the fingers' pulls are taken in, tilted as the dome's crown is.
+        obj("Frame3D", rotation=(70, 0, 0)),
         effect_sets(),
         idle_slime(),
         obj("SlimeSettings", [menu_slime_settings()]),

@@ -403,10 +403,11 @@ def scene():
         obj("Main Camera", [{"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.97, 0.94, 0.99, 1]}],
             position=(0, 12, -1.2), rotation=(90, 0, 0), tag="MainCamera"),
         obj("Light", [{"type": "Light", "intensity": 1.0}], position=(0, 10, -4), rotation=(60, 0, 0)),
-        obj("Frame3D", rotation=(90, 0, 0)),
+        # The frame the fingers' pulls are taken in, tilted as the dome's crown is.
+        obj("Frame3D", rotation=(70, 0, 0)),
         effect_sets(),
         slime(),
-        obj("TouchInput", [{"type": "MeshDeformerInput", "maxTouches": 4, "forceOffset": 0.1}]),
+        obj("TouchInput", [{"type": "MeshDeformerInput", "maxTouches": 10, "forceOffset": 0.1}]),
         obj("SlimeSettings", [{"type": "SlimeSettings", "table": "Presets/SlimePresets", "isSceneMenu": False}]),
         world_templates(cat),
         controllers(cat, lists),
