@@ -65,7 +65,9 @@ def main():
         script = os.path.join(work, "script.json")
         with open(script, "w") as f:
             json.dump({"steps": with_screenshots(steps)}, f)
-        env = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_LOGLEVEL="0", XDG_PICTURES_DIR=os.path.join(work, "p"),
+        # A fixed pictures folder, so the drawing's toast (which names it) reads the same every run.
+        pictures = os.path.join(tempfile.gettempdir(), "Pictures")
+        env = dict(os.environ, ALSOFT_DRIVERS="null", ALSOFT_LOGLEVEL="0", XDG_PICTURES_DIR=pictures,
                    XDG_DATA_HOME=os.path.join(work, "data"))
         w, h = SIZE
         subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % (w + 40, h + 40), gloop,

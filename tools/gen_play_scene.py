@@ -400,7 +400,11 @@ def scene():
     objects = [
         # Looking down, a little toward the screen's bottom, so that the slime sits above the
         # maker's panels and the play screen keeps room below it.
-        obj("Main Camera", [{"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.97, 0.94, 0.99, 1]}],
+        # The fit frames a slime in play below the top bar on any screen; the mode selection
+        # turns it on for play and off for the maker and the drawing mode.
+        obj("Main Camera", [{"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.97, 0.94, 0.99, 1]},
+                            {"type": "CameraFit", "enabled": False, "target": "/Slime",
+                             "avoid": ["/Canvas/GameContainer/BtnBack", "/Canvas/CoinCounter"], "margin": 0.05}],
             position=(0, 12, -1.2), rotation=(90, 0, 0), tag="MainCamera"),
         obj("Light", [{"type": "Light", "intensity": 1.0}], position=(0, 10, -4), rotation=(60, 0, 0)),
         # The frame the fingers' pulls are taken in, tilted as the dome's crown is.

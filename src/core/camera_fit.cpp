@@ -37,7 +37,9 @@ void CameraFit::DumpFields(DumpWriter& out) const {
 }
 
 void CameraFit::Start() { Fit(); }
+void CameraFit::OnEnable() { fitFor_[4] = -1; }
 void CameraFit::Update() { Fit(); }
+void CameraFit::LateUpdate() { Fit(); }
 
 void CameraFit::Fit() {
     Camera* cam = GetComponent<Camera>();
@@ -62,11 +64,12 @@ void CameraFit::Fit() {
     // The rest shape: the mesh as it was when first seen, so a stretched slime does not make
     // the camera breathe. Its vertices rather than its box: a round slime's box corners
     // would leave it smaller than it can be.
-    const bool newShape = framed_.lock() != mesh;
+    // A target moved, turned or scaled since (the drawing mode stretches the slime) is seen anew.
+    const Matrix4 toWorld = go->transform()->localToWorldMatrix();
+    const bool newShape = framed_.lock() != mesh || !std::equal(toWorld.m, toWorld.m + 16, framedPose_.m);
     if (newShape) {
         const Transform* self = transform();
         const Vector3 right = self->right(), up = self->up(), forward = self->forward();
-        const Matrix4 toWorld = go->transform()->localToWorldMatrix();
         const size_t n = mesh->vertices.size();
         across_.resize(n);
         upward_.resize(n);
@@ -78,9 +81,12 @@ void CameraFit::Fit() {
             depth_[i] = std::max(Vector3::Dot(rel, forward), 1e-3f);
         }
         framed_ = mesh;
+        framedPose_ = toWorld;
     }
     const float key[5] = {static_cast<float>(w), static_cast<float>(h), bottom, top, margin};
-    if (!newShape && std::equal(key, key + 5, fitFor_)) return;
+    if (!newShape && std::equal(key, key + 5, fitFor_) && cam->fieldOfView == fittedFieldOfView_ &&
+        transform()->position() == fittedPosition_)
+        return;
     std::copy(key, key + 5, fitFor_);
 
     const float m = Clamp01(margin);
@@ -113,6 +119,8 @@ void CameraFit::Fit() {
     cam->fieldOfView = 2.0f * std::atan(hi) / kDeg2Rad;
     const Transform* self = transform();
     transform()->SetPosition(home_ + self->right() * (0.5f * (sx0 + sx1)) + self->up() * (0.5f * (sy0 + sy1)));
+    fittedFieldOfView_ = cam->fieldOfView;
+    fittedPosition_ = transform()->position();
 }
 
 }  // namespace gloop

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/camera_fit.h"
 #include "core/slime_game.h"
 #include "deform/slime_settings.h"
 #include "economy/optimization_parms.h"
@@ -91,6 +92,7 @@ void SlimeSelect::LoadGame(int _mode, int _itemIndex, int _settingsNum, int _ite
     Store::SetInt(SlimeGame::kModeKey, _mode);
     Show(btnDrawUI, false);
     RestoreCamera();
+    FitCameraToSlime(_mode != 3);
     if (Camera* cam = Camera::main()) cam->backgroundColor = Color::white();
     GameObject* slime = Slime();
     if (_mode == 1 || _mode == 10) {
@@ -202,6 +204,11 @@ void SlimeSelect::RestoreCamera() {
     Camera* cam = Camera::main();
     if (!cam || !cameraKept_) return;
     cam->transform()->SetPosition(cameraPosition_);
+}
+
+void SlimeSelect::FitCameraToSlime(bool on) {
+    if (Camera* cam = Camera::main())
+        if (auto* fit = cam->GetComponent<CameraFit>()) fit->SetEnabled(on);
 }
 
 void SlimeSelect::FitCameraToCanvas() {
@@ -334,6 +341,7 @@ void SlimeSelect::MarkScreenTab(const Ref<GameObject>& screen) {
 }
 
 void SlimeSelect::OpenMaker() {
+    FitCameraToSlime(false);
     RestoreCamera();
     CloseSelects();
     Show(makerContainer, true);

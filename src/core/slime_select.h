@@ -107,6 +107,9 @@ private:
     /// aspect-ratio scale); every other screen gets the camera's own placement back.
     void FitCameraToCanvas();
     void RestoreCamera();
+    /// The slime in play fits the screen below the top bar whatever the screen's shape, by the
+    /// camera's own fit; the maker and the drawing mode place the camera themselves.
+    void FitCameraToSlime(bool on);
 
     bool cameraKept_ = false;
     Vector3 cameraPosition_;

@@ -2,6 +2,8 @@
 // drawing mode's scale and centring, and the screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/play_fixture.h"
 #include "core/slime_game.h"
 #include "core/slime_select.h"
@@ -290,6 +292,41 @@ TEST_F(CatalogueScreenTest, DrawingCameraFramesTheCanvasSoTheWholeScreenMapsOnto
     select->LoadGame(1, 0, 0, -1);
     EXPECT_EQ(Camera::main()->transform()->position(), playCamera) << "other modes get the camera back";
     EXPECT_EQ(Camera::main()->fieldOfView, game->basicFOV);
+}
+
+TEST_F(CatalogueScreenTest, SlimeInPlayFitsTheScreenBelowTheTopBarOnEveryShapeAndAfterDrawing) {
+    const auto fitted = [&](int w, int h) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Frames(2);
+        const Mesh& mesh = *slime->GetComponent<SkinnedMeshRenderer>()->sharedMesh;
+        const Matrix4 m = slime->transform()->localToWorldMatrix();
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const Vector3& v : mesh.vertices) {
+            const Vector3 p = Camera::main()->WorldToScreenPoint(m.MultiplyPoint3x4(v));
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        Rect back;
+        ASSERT_TRUE(UiScreenRect(GameObject::Find("/Canvas/GameContainer/BtnBack"), back));
+        EXPECT_GE(x0, 0.03f * w);
+        EXPECT_LE(x1, 0.97f * w);
+        EXPECT_GE(y0, 0.0f);
+        EXPECT_LE(y1, back.y);
+        EXPECT_TRUE(x1 - x0 > 0.8f * w || y1 - y0 > 0.8f * back.y) << "as large as the screen allows";
+    };
+    for (Vector2 screen : {Vector2(540, 1260), Vector2(540, 1170), Vector2(768, 1024), Vector2(1280, 720)}) {
+        const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
+        Engine::SetScreenSize(w, h);
+        select->ShowSelect_01();
+        SlimeCell(0)->GetComponent<SelectLizun>()->OnClick();
+        fitted(w, h);
+        // The drawing mode frames its canvas itself; play framed again afterwards.
+        select->ShowSelect_03_JustDraw();
+        Frames(1);
+        select->OpenSelectContainer_Mode3();
+        select->ShowSelect_01();
+        SlimeCell(0)->GetComponent<SelectLizun>()->OnClick();
+        fitted(w, h);
+    }
 }
 
 TEST_F(CatalogueScreenTest, JustDrawAndMixColoursOpenTheirOwnPanels) {
