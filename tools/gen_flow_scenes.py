@@ -90,13 +90,15 @@ def button(*messages):
     return {"type": "Button", "onClick": list(messages) + [click_sound()]}
 
 
-def camera():
-    return obj("Main Camera", [{"type": "Camera", "fieldOfView": 60, "backgroundColor": BACKGROUND}],
-               position=(0, 13, -0.6), rotation=(90, 0, 0), tag="MainCamera")
+def camera(fit=None):
+    comps = [{"type": "Camera", "fieldOfView": 60, "backgroundColor": BACKGROUND}]
+    if fit:
+        comps.append(fit)
+    return obj("Main Camera", comps, position=(0, 13, -0.6), rotation=(90, 0, 0), tag="MainCamera")
 
 
 def canvas(children):
-    return obj("Canvas", [{"type": "UiCanvas", "referenceResolution": [720, 1280], "matchWidthOrHeight": 0}],
+    return obj("Canvas", [{"type": "UiCanvas", "referenceResolution": [720, 1280], "expand": True}],
                children)
 
 
@@ -232,7 +234,9 @@ def settings_panel():
 
 def main_menu_scene():
     return {"objects": [
-        camera(),
+        # The idle slime fills the room between the tagline and the buttons on any screen.
+        camera({"type": "CameraFit", "target": "/Slime", "avoid": ["/Canvas/Tagline", "/Canvas/Buttons"],
+                "margin": 0.05}),
         obj("Light", [{"type": "Light", "intensity": 1.0}], position=(0, 10, -4), rotation=(60, 0, 0)),
         # The frame the fingers' pulls are taken in, tilted as the dome's crown is.
         obj("Frame3D", rotation=(70, 0, 0)),

@@ -270,7 +270,7 @@ def picker_scene():
     ], [obj("Content", [rect(10, 10, (0.5, 1), (0.5, 1)),
                         {"type": "UiGrid", "arrangement": 0, "cellWidth": 320, "cellHeight": 318,
                          "maxPerLine": 2}], position=(-160, -12, 0))], position=(0, -290, 0))
-    canvas = obj("Canvas", [{"type": "UiCanvas", "referenceResolution": [720, 1280], "matchWidthOrHeight": 0}], [
+    canvas = obj("Canvas", [{"type": "UiCanvas", "referenceResolution": [720, 1280], "expand": True}], [
         obj("Title", [rect(680, 90, (0.5, 1), (0.5, 1)), label("Slime levels", 56, INK)], position=(0, -70, 0)),
         obj("TypeBar", [rect(680, 90, (0.5, 1), (0.5, 1))], tabs, position=(0, -175, 0)),
         scroll,
@@ -319,7 +319,7 @@ def slime_scene():
                        "onClick": [{"object": "/Slime", "message": "ClearButtonClicked"}]}],
             [obj("Caption", [rect(110, 70), label("Clear", 30, [1, 1, 1, 1])])], position=(283, 0, 0)),
     ]
-    canvas = obj("Canvas", [{"type": "UiCanvas", "referenceResolution": [720, 1280], "matchWidthOrHeight": 0}], [
+    canvas = obj("Canvas", [{"type": "UiCanvas", "referenceResolution": [720, 1280], "expand": True}], [
         obj("DownPanel", [rect(700, 130, (0.5, 0), (0.5, 0)),
                           image("UI/panel", (1, 1, 1, 0.7), imageType="Sliced", sliceBorder=24),
                           {"type": "FadeGroup", "alpha": 1, "interactable": True}], panel_children,

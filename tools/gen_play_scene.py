@@ -318,7 +318,7 @@ def canvas(cat):
             obj("Text", [stretch(), label("", 46, WHITE)]),
         ], active=False),
     ])
-    root = obj("Canvas", [{"type": "UiCanvas", "referenceResolution": [CANVAS_W, CANVAS_H], "matchWidthOrHeight": 0}],
+    root = obj("Canvas", [{"type": "UiCanvas", "referenceResolution": [CANVAS_W, CANVAS_H], "expand": True}],
                [select, game, coins, toasts, sell_window(cat), templates])
     return root, lists
 

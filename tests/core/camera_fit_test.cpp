@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/engine_fixture.h"
 #include "core/camera_fit.h"
@@ -86,6 +87,23 @@ TEST_F(CameraFitTest, SlimeAndSheetFitBetweenTheWidgetsOnEveryScreen) {
             EXPECT_LE(box.y + box.height, label.y - 0.04f * free);
             EXPECT_TRUE(box.width > 0.85f * sc.w || box.height > 0.85f * free);
         }
+    }
+}
+
+TEST_F(CameraFitTest, MenuSlimeFitsBetweenTheTaglineAndTheButtonsOnEveryScreen) {
+    for (const auto& [w, h] : {std::pair{540, 1260}, {720, 1280}, {390, 844}, {768, 1024}, {1280, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Engine::SetScreenSize(w, h);
+        ASSERT_TRUE(SceneManager::LoadSceneNow("MainMenuScene"));
+        Engine::Frames(3);
+        Rect tagline, buttons;
+        ASSERT_TRUE(UiScreenRect(GameObject::Find("/Canvas/Tagline"), tagline));
+        ASSERT_TRUE(UiScreenRect(GameObject::Find("/Canvas/Buttons"), buttons));
+        const Rect box = ScreenBox(GameObject::Find("/Slime"));
+        EXPECT_GE(box.x, 0.04f * w);
+        EXPECT_LE(box.x + box.width, 0.96f * w);
+        EXPECT_GE(box.y, buttons.y + buttons.height);
+        EXPECT_LE(box.y + box.height, tagline.y);
     }
 }
 

@@ -31,6 +31,7 @@ float UiCanvas::scaleFactor() const {
     }
     float byWidth = w / std::max(1.0f, referenceResolution.x);
     float byHeight = h / std::max(1.0f, referenceResolution.y);
+    if (expand) return std::min(byWidth, byHeight);
     // Blending in log space keeps a 50/50 match symmetric: twice too wide and half too tall
     // meet at 1 rather than at 1.25.
     float t = Clamp01(matchWidthOrHeight);
@@ -45,6 +46,7 @@ Vector2 UiCanvas::size() const {
 void UiCanvas::ReadFields(const Fields& f) {
     f.Get("referenceResolution", referenceResolution);
     f.Get("matchWidthOrHeight", matchWidthOrHeight);
+    f.Get("expand", expand);
     f.Get("sortOrder", sortOrder);
     f.Get("unitsPerMillimetre", unitsPerMillimetre);
     f.Get("capUnits", capUnits);

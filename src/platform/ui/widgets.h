@@ -24,6 +24,10 @@ public:
     Vector2 referenceResolution{720, 1280};
     /// 0 scales by width, 1 by height, in between blends the two logarithmically.
     float matchWidthOrHeight = 0.0f;
+    /// When set, the whole reference canvas stays on the screen whatever its shape: the
+    /// smaller of the two scales wins, so a portrait layout keeps its proportions sideways
+    /// or on a squat tablet, with room left over. matchWidthOrHeight is then unused.
+    bool expand = false;
     /// Higher canvases draw above and take input first; ties go by creation order.
     int sortOrder = 0;
     /// Above 0, the canvas is measured in physical units instead of the reference screen:

@@ -18,6 +18,7 @@ struct AspectCase {
     int width, height;
     float match;
     float scale;  // expected pixels per reference unit
+    bool expand = false;
 };
 
 class UiLayout : public UiTest {};
@@ -30,6 +31,9 @@ TEST_F(UiLayout, AnchorsKeepWidgetsOnTheirEdgesAtEveryAspect) {
         {"tall 9:20 matched by width", 1080, 2400, 0.0f, 1.5f},
         {"tall 9:20 matched by height", 1080, 2400, 1.0f, 2400.0f / 1280.0f},
         {"wide 4:3 halfway", 1536, 2048, 0.5f, std::sqrt((1536.0f / 720) * (2048.0f / 1280))},
+        // Expanding keeps the whole reference on screen: the smaller scale wins either way.
+        {"tall 9:20 expanded", 1080, 2400, 1.0f, 1.5f, true},
+        {"sideways 16:9 expanded", 1280, 720, 0.0f, 720.0f / 1280.0f, true},
     };
     GameObject* badge = Widget("Badge", nullptr, {-10, -20}, {100, 50});
     auto* br = badge->GetComponent<UiRect>();
@@ -49,6 +53,7 @@ TEST_F(UiLayout, AnchorsKeepWidgetsOnTheirEdgesAtEveryAspect) {
         SCOPED_TRACE(c.name);
         Engine::SetScreenSize(c.width, c.height);
         canvas->matchWidthOrHeight = c.match;
+        canvas->expand = c.expand;
         float s = c.scale;
         ASSERT_NEAR(canvas->scaleFactor(), s, 1e-4f);
         float cw = c.width / s, ch = c.height / s;  // canvas size in reference units
