@@ -189,16 +189,13 @@ struct LanePass {
 #pragma GCC unroll 4
                 for (int s = 0; s < kSetCount; ++s) next[s] = Gather(stream[kSetCount + s], base);
             }
-            Ends now[kSetCount];
-#pragma GCC unroll 4
-            for (int s = 0; s < kSetCount; ++s)
-                now[s] = Step(q[s], stream[s], rows[s], log + (k * ConstraintLanes::kLanes + s * kWidth) * 3);
             if (k > 0) {
 #pragma GCC unroll 4
                 for (int s = 0; s < kSetCount; ++s) Scatter(stream[s - kSetCount], ends[s], base);
             }
 #pragma GCC unroll 4
-            for (int s = 0; s < kSetCount; ++s) ends[s] = now[s];
+            for (int s = 0; s < kSetCount; ++s)
+                ends[s] = Step(q[s], stream[s], rows[s], log + (k * ConstraintLanes::kLanes + s * kWidth) * 3);
         }
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s) Scatter(stream[s - kSetCount], ends[s], base);
