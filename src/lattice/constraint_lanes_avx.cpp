@@ -36,10 +36,11 @@ struct PackOf<Float8> {
     }
     // A whole record is one 32-byte register, so each far end takes one load and one store:
     // the record plus (e, e) for the lane's correction e. Row l holds lanes l and l + 4.
-    static GLOOP_F4 void AddToRecords(char* base, const int32_t* read, const int32_t* write, int l, Float8 e) {
-        auto record = [base](int32_t offset) { return reinterpret_cast<float*>(base + offset); };
-        Store(record(write[l]), LowTwice(e) + Load8(record(read[l])));
-        Store(record(write[l + 4]), HighTwice(e) + Load8(record(read[l + 4])));
+    static GLOOP_F4 void AddToRecords(char* base, const int32_t* offset, int l, Float8 e) {
+        float* low = reinterpret_cast<float*>(base + offset[l]);
+        float* high = reinterpret_cast<float*>(base + offset[l + 4]);
+        Store(low, LowTwice(e) + Load8(low));
+        Store(high, HighTwice(e) + Load8(high));
     }
 };
 

@@ -58,10 +58,10 @@ struct PackOf<Float4> {
         StoreRow(base, write, l, 0, p);
         StoreRow(base, write, l, 1, v);
     }
-    // Row l's records plus `e` in both halves: read at `read`, written to `write`.
-    static GLOOP_F4 void AddToRecords(char* base, const int32_t* read, const int32_t* write, int l, Float4 e) {
-        StoreRow(base, write, l, 0, e + Row(base, read, l, 0));
-        StoreRow(base, write, l, 1, e + Row(base, read, l, 1));
+    // Row l's records plus `e` in both halves.
+    static GLOOP_F4 void AddToRecords(char* base, const int32_t* offset, int l, Float4 e) {
+        StoreRow(base, offset, l, 0, e + Row(base, offset, l, 0));
+        StoreRow(base, offset, l, 1, e + Row(base, offset, l, 1));
     }
 };
 
@@ -128,10 +128,10 @@ struct LanePass {
     static GLOOP_F4 void Scatter(const Slots& slot, const Ends& e, char* base) {
         V e0 = e.ex, e1 = e.ey, e2 = e.ez, e3 = Pack::Broadcast(-0.0f);
         Transpose(e0, e1, e2, e3);
-        Pack::AddToRecords(base, slot.j, slot.write, 0, e0);
-        Pack::AddToRecords(base, slot.j, slot.write, 1, e1);
-        Pack::AddToRecords(base, slot.j, slot.write, 2, e2);
-        Pack::AddToRecords(base, slot.j, slot.write, 3, e3);
+        Pack::AddToRecords(base, slot.write, 0, e0);
+        Pack::AddToRecords(base, slot.write, 1, e1);
+        Pack::AddToRecords(base, slot.write, 2, e2);
+        Pack::AddToRecords(base, slot.write, 3, e3);
     }
 
     static GLOOP_F4 void LoadLanes(Lanes& q, const char* base, const int32_t* point) {
