@@ -170,12 +170,12 @@ struct LanePass {
         Lanes q[kSetCount];
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s) LoadLanes(q[s], base, point + s * kWidth);
-        // Each round's gathers are issued before the previous round's stores, and a round's
-        // far ends are written only after the next round's constraints: the processor holds
-        // back what follows a store it cannot yet rule out, and the stores wait on the square
-        // root, so in program order the next square roots come before them. No lane of the
-        // group reads what another writes, so the early gathers read what the plain order
-        // would.
+        // Software pipelined: each round's gathers are issued a round early, and a round's far
+        // ends are written only after the next round's gathers, just before the next round's
+        // constraints. The writes wait on the square roots; kept behind the loads they no
+        // longer hold back what comes next, and the constraints that follow them in program
+        // order depend only on the lanes' own registers. No lane of the group reads what
+        // another writes, so the early gathers read what the plain order would.
         Rows next[kSetCount];
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s) next[s] = Gather(stream[s], base);
