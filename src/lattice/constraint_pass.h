@@ -123,8 +123,8 @@ struct LanePass {
     }
 
     // The far ends at once: no other lane of the group touches them, and this lane never
-    // names one twice. Both halves of a record plus (ex, ey, ez, -0); padding and border
-    // points are written to the drain.
+    // names one twice. Both halves of a record plus (ex, ey, ez, -0); for padding and border
+    // points that is the lane's drain.
     static GLOOP_F4 void Scatter(const Slots& slot, const Ends& e, char* base) {
         V e0 = e.ex, e1 = e.ey, e2 = e.ez, e3 = Pack::Broadcast(-0.0f);
         Transpose(e0, e1, e2, e3);
