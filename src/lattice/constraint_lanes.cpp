@@ -43,8 +43,9 @@ void ConstraintLanes::Build(const std::vector<VectorData>& points, const std::ve
                 slots.push_back(Slot{c.i, c.restDistance, c.strength});
     }
     start[n] = static_cast<int>(slots.size());
+    // The sink, then a drain for each lane of a group.
     const int sink = n, drain = n + 1;
-    records_.assign(n + 2, Record{});
+    records_.assign(static_cast<size_t>(n) + 1 + kLanes, Record{});
 
     usable_ = true;
     for (int i = 0; i < n; ++i)
@@ -105,7 +106,7 @@ void ConstraintLanes::Build(const std::vector<VectorData>& points, const std::ve
                     const bool real = i != sink && k < start[i + 1] - start[i];
                     const Slot slot = real ? slots[start[i] + k] : Slot{sink, 0, 0};
                     q.j[l] = slot.j * size;
-                    q.write[l] = (real && !still(slot.j) ? slot.j : drain) * size;
+                    q.write[l] = (real && !still(slot.j) ? slot.j : drain + (l < width_ ? s * width_ + l : 0)) * size;
                     q.active[l] = real ? -1 : 0;
                     strengths_.push_back(slot.strength);
                     restDistances_.push_back(slot.restDistance);

@@ -36,19 +36,21 @@ public:
     static constexpr int kMaxWidth = 8;
 
     // A point's position and velocity side by side, and whether it may move (1 or 0, beside
-    // the position, so a gather of the position brings it along). Two more records than
-    // there are points: the sink, all zero, which empty lanes and padding read and nothing
-    // writes, and the drain, which takes the writes that cannot change anything (padding,
-    // border points) and which nothing reads. A write that later reads of the same record
-    // would wait for is what they keep out of the pass's chains.
+    // the position, so a gather of the position brings it along). After the points: the
+    // sink, all zero, which empty lanes and padding read and nothing writes, and a drain for
+    // each lane of a group, which takes the writes that cannot change anything (padding,
+    // border points) and which no gather reads. A write that later reads of the same record
+    // would wait for is what they keep out of the pass's chains; one drain per lane keeps
+    // the far ends' read-modify-writes of padding from forming one chain.
     struct alignas(32) Record {
         float px, py, pz, movable, vx, vy, vz, zero;
     };
-    // One register's slots of one round, split by field: the far end read and the record its
-    // correction goes to (byte offsets into the records), the constraint's factor
-    // strength * physicsStrength * stretchFactor and its rest distance times
-    // (2 - tightnessFactor), both as ApplyMaterialStretch rounds them, and whether the slot
-    // is a constraint (-1) or padding (0). A register of four uses the first four of each.
+    // One register's slots of one round, split by field: the far end gathered and the record
+    // its correction is added to, which is the far end itself or its lane's drain (byte
+    // offsets into the records), the constraint's factor strength * physicsStrength *
+    // stretchFactor and its rest distance times (2 - tightnessFactor), both as
+    // ApplyMaterialStretch rounds them, and whether the slot is a constraint (-1) or padding
+    // (0). A register of four uses the first four of each.
     struct alignas(32) Slots {
         int32_t j[kMaxWidth];
         int32_t write[kMaxWidth];

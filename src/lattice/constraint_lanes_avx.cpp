@@ -27,13 +27,20 @@ struct PackOf<Float8> {
         StoreHalves(reinterpret_cast<float*>(base + offset[l] + 16 * half),
                     reinterpret_cast<float*>(base + offset[l + 4] + 16 * half), a);
     }
-    // A whole record is one 32-byte register, so each far end takes one load and one store:
-    // the record less (e, e) for the lane's correction e. Row l holds lanes l and l + 4.
-    static GLOOP_F4 void SubtractFromRecords(char* base, const int32_t* read, const int32_t* write, int l, Float8,
-                                             Float8 e) {
+    // Each record in one 32-byte store: a later 32-byte load of it then takes its bytes from
+    // that store, where two 16-byte stores would make it wait until both reach the cache.
+    static GLOOP_F4 void StoreRecords(char* base, const int32_t* write, int l, Float8 p, Float8 v) {
         auto record = [base](int32_t offset) { return reinterpret_cast<float*>(base + offset); };
-        Store(record(write[l]), Load8(record(read[l])) - LowTwice(e));
-        Store(record(write[l + 4]), Load8(record(read[l + 4])) - HighTwice(e));
+        Store(record(write[l]), Float8{_mm256_permute2f128_ps(p.v, v.v, 0x20)});
+        Store(record(write[l + 4]), Float8{_mm256_permute2f128_ps(p.v, v.v, 0x31)});
+    }
+    // A whole record is one 32-byte register, so each far end takes one load and one store:
+    // the record plus (e, e) for the lane's correction e. Row l holds lanes l and l + 4.
+    static GLOOP_F4 void AddToRecords(char* base, const int32_t* offset, int l, Float8 e) {
+        float* low = reinterpret_cast<float*>(base + offset[l]);
+        float* high = reinterpret_cast<float*>(base + offset[l + 4]);
+        Store(low, LowTwice(e) + Load8(low));
+        Store(high, HighTwice(e) + Load8(high));
     }
 };
 

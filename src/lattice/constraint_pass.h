@@ -53,12 +53,15 @@ struct PackOf<Float4> {
     static GLOOP_F4 void StoreRow(char* base, const int32_t* offset, int l, int half, Float4 a) {
         simd::Store(reinterpret_cast<float*>(base + offset[l] + 16 * half), a);
     }
-    // The records of row l (read at `read`, position half `position` as gathered) less
-    // `e` in both halves, written to `write`.
-    static GLOOP_F4 void SubtractFromRecords(char* base, const int32_t* read, const int32_t* write, int l,
-                                             Float4 position, Float4 e) {
-        StoreRow(base, write, l, 0, position - e);
-        StoreRow(base, write, l, 1, Row(base, read, l, 1) - e);
+    // Row l's records whole: positions `p` and velocities `v` as rows.
+    static GLOOP_F4 void StoreRecords(char* base, const int32_t* write, int l, Float4 p, Float4 v) {
+        StoreRow(base, write, l, 0, p);
+        StoreRow(base, write, l, 1, v);
+    }
+    // Row l's records plus `e` in both halves.
+    static GLOOP_F4 void AddToRecords(char* base, const int32_t* offset, int l, Float4 e) {
+        StoreRow(base, offset, l, 0, e + Row(base, offset, l, 0));
+        StoreRow(base, offset, l, 1, e + Row(base, offset, l, 1));
     }
 };
 
@@ -83,14 +86,20 @@ struct LanePass {
                     Pack::Row(base, slot.j, 3, 0)};
     }
 
-    // One constraint for each lane of a register, from its far ends' rows. The lane's own
-    // correction is logged for its velocity, which only the end of the group needs.
-    static GLOOP_F4 void Step(Lanes& q, const Slots& slot, const Rows& rows, char* base, float* log) {
+    // The far ends' corrections of one round of a register's lanes, negated, -0 where an end
+    // stays: x + (-d) is x - d bit for bit, and x + (-0) leaves every x as it is (-0 included).
+    struct Ends {
+        V ex, ey, ez;
+    };
+
+    // One constraint for each lane of a register, from its far ends' rows: the lane's own
+    // point moves at once (its correction is logged for its velocity, which only the end of
+    // the group needs); what the far ends take is returned, for Scatter.
+    static GLOOP_F4 Ends Step(Lanes& q, const Slots& slot, const Rows& rows, float* log) {
         const V zero = Pack::None(), one = Pack::Broadcast(1.0f), sign = Pack::Broadcast(-0.0f);
         const V factor = Pack::LoadField(slot.factor), rest = Pack::LoadField(slot.rest);
         const V act = Pack::LoadField(slot.active);
-        const V r0 = rows.r0, r1 = rows.r1, r2 = rows.r2, r3 = rows.r3;
-        V jx = r0, jy = r1, jz = r2, jm = r3;
+        V jx = rows.r0, jy = rows.r1, jz = rows.r2, jm = rows.r3;
         Transpose(jx, jy, jz, jm);
         V dx = jx - q.px, dy = jy - q.py, dz = jz - q.pz;
         const V m = Sqrt(dx * dx + dy * dy + dz * dz);
@@ -109,17 +118,20 @@ struct LanePass {
         Pack::StoreField(log, nx);
         Pack::StoreField(log + kWidth, ny);
         Pack::StoreField(log + 2 * kWidth, nz);
-        // The far ends at once: no other lane of the group touches them, and this lane never
-        // names one twice. Both halves of a record less (dx, dy, dz, +0); an end that may
-        // not move takes +0, which leaves every bit as it was; padding and border points are
-        // written to the drain.
         const V far = act & Greater(jm, zero);
-        V e0 = far & dx, e1 = far & dy, e2 = far & dz, e3 = zero;
+        return Ends{(far & dx) ^ sign, (far & dy) ^ sign, (far & dz) ^ sign};
+    }
+
+    // The far ends at once: no other lane of the group touches them, and this lane never
+    // names one twice. Both halves of a record plus (ex, ey, ez, -0); for padding and border
+    // points that is the lane's drain.
+    static GLOOP_F4 void Scatter(const Slots& slot, const Ends& e, char* base) {
+        V e0 = e.ex, e1 = e.ey, e2 = e.ez, e3 = Pack::Broadcast(-0.0f);
         Transpose(e0, e1, e2, e3);
-        Pack::SubtractFromRecords(base, slot.j, slot.write, 0, r0, e0);
-        Pack::SubtractFromRecords(base, slot.j, slot.write, 1, r1, e1);
-        Pack::SubtractFromRecords(base, slot.j, slot.write, 2, r2, e2);
-        Pack::SubtractFromRecords(base, slot.j, slot.write, 3, r3, e3);
+        Pack::AddToRecords(base, slot.write, 0, e0);
+        Pack::AddToRecords(base, slot.write, 1, e1);
+        Pack::AddToRecords(base, slot.write, 2, e2);
+        Pack::AddToRecords(base, slot.write, 3, e3);
     }
 
     static GLOOP_F4 void LoadLanes(Lanes& q, const char* base, const int32_t* point) {
@@ -144,10 +156,10 @@ struct LanePass {
         Transpose(a, b, c, e);
         V a2 = vx, b2 = vy, c2 = vz, e2 = Pack::None();
         Transpose(a2, b2, c2, e2);
-        Pack::StoreRow(base, write, 0, 0, a), Pack::StoreRow(base, write, 0, 1, a2);
-        Pack::StoreRow(base, write, 1, 0, b), Pack::StoreRow(base, write, 1, 1, b2);
-        Pack::StoreRow(base, write, 2, 0, c), Pack::StoreRow(base, write, 2, 1, c2);
-        Pack::StoreRow(base, write, 3, 0, e), Pack::StoreRow(base, write, 3, 1, e2);
+        Pack::StoreRecords(base, write, 0, a, a2);
+        Pack::StoreRecords(base, write, 1, b, b2);
+        Pack::StoreRecords(base, write, 2, c, c2);
+        Pack::StoreRecords(base, write, 3, e, e2);
     }
 
     template <int kSetCount>
@@ -158,13 +170,16 @@ struct LanePass {
         Lanes q[kSetCount];
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s) LoadLanes(q[s], base, point + s * kWidth);
-        // Each round's gathers are issued before the previous round's stores: the processor
-        // holds back a load that follows a store it cannot yet rule out, and these stores
-        // wait on the square root. No lane of the group reads what another writes, so the
-        // early gathers read what the plain order would.
+        // Software pipelined: each round's gathers are issued a round early, and a round's far
+        // ends are written only after the next round's gathers, just before the next round's
+        // constraints. The writes wait on the square roots; kept behind the loads they no
+        // longer hold back what comes next, and the constraints that follow them in program
+        // order depend only on the lanes' own registers. No lane of the group reads what
+        // another writes, so the early gathers read what the plain order would.
         Rows next[kSetCount];
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s) next[s] = Gather(stream[s], base);
+        Ends ends[kSetCount] = {};
         // Log layout: round k, set s at log + (k * kLanes + s * kWidth) * 3.
         for (int k = 0; k < g.rounds; ++k, stream += kSetCount) {
             Rows rows[kSetCount];
@@ -174,10 +189,16 @@ struct LanePass {
 #pragma GCC unroll 4
                 for (int s = 0; s < kSetCount; ++s) next[s] = Gather(stream[kSetCount + s], base);
             }
+            if (k > 0) {
+#pragma GCC unroll 4
+                for (int s = 0; s < kSetCount; ++s) Scatter(stream[s - kSetCount], ends[s], base);
+            }
 #pragma GCC unroll 4
             for (int s = 0; s < kSetCount; ++s)
-                Step(q[s], stream[s], rows[s], base, log + (k * ConstraintLanes::kLanes + s * kWidth) * 3);
+                ends[s] = Step(q[s], stream[s], rows[s], log + (k * ConstraintLanes::kLanes + s * kWidth) * 3);
         }
+#pragma GCC unroll 4
+        for (int s = 0; s < kSetCount; ++s) Scatter(stream[s - kSetCount], ends[s], base);
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s)
             StoreLanes(q[s], base, point + s * kWidth, write + s * kWidth, g.rounds, log + s * kWidth * 3);
