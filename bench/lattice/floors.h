@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "lattice/float4.h"
+#include "platform/engine/float4.h"
 #include "lattice/lattice_reference.h"
 #include "lattice/lattice_slime.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "lattice/constraint_pass.h"
-#include "lattice/float4.h"
+#include "platform/engine/float4.h"
 #include "platform/engine/math.h"
 
 namespace gloop {

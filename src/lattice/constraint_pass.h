@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "lattice/constraint_lanes.h"
-#include "lattice/float4.h"
+#include "platform/engine/float4.h"
 
 namespace gloop {
 

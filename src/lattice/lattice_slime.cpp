@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lattice/constraint_lanes.h"
-#include "lattice/float4.h"
+#include "platform/engine/float4.h"
 #include "platform/engine/log.h"
 #include "util/game_utils.h"
 

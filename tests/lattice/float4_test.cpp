@@ -1,6 +1,6 @@
 // The lattice's four-wide type against scalar code, in whichever version this binary builds
 // (SSE, WebAssembly SIMD or plain floats): the operations the bit-for-bit comparisons rely on.
-#include "lattice/float4.h"
+#include "platform/engine/float4.h"
 
 #include <gtest/gtest.h>
 

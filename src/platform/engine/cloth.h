@@ -77,30 +77,58 @@ public:
     static constexpr float kStill = 0.5f;     ///< mesh units per second
 
 private:
+    /// Triples as x, y and z planes of floats, padded to whole quads of vertices.
+    struct Planes {
+        std::vector<float> x, y, z;
+        void Reset(size_t n) {
+            x.assign(n, 0.0f);
+            y.assign(n, 0.0f);
+            z.assign(n, 0.0f);
+        }
+        void swap(Planes& o) {
+            x.swap(o.x);
+            y.swap(o.y);
+            z.swap(o.z);
+        }
+    };
+
     bool Prepare(const std::shared_ptr<Mesh>& mesh);
     void PrepareGrid();
-    void MeasureStrain(const std::vector<Vector3>& skinned);
+    void MeasureStrain();
     void MarkWild();
     void MarkBusy();
     void Grow(std::vector<uint8_t>& mark, uint8_t from) const;
-    void SmoothPose(const std::vector<Vector3>& skinned, std::vector<Vector3>& out);
-    /// One step of h seconds at t (0..1] of the way from last frame's pose to `skinned`.
-    void SubStep(const std::vector<Vector3>& skinned, float t, float h);
+    void SmoothPose();
+    /// One step of h seconds at t (0..1] of the way from last frame's pose to this frame's.
+    void SubStep(float t, float h);
     void RelaxEdges();
     void RelaxBends();
     void KeepTrianglesOpen();
-    void KeepWithinLimits(const std::vector<Vector3>& skinned, float t);
+    /// Also sets the velocities from the step's motion when h > 0.
+    void KeepWithinLimits(float t, float h);
 
     std::weak_ptr<Mesh> source_;  // the mesh whose rest shape and topology are below
-    std::vector<Vector3> rest_, restNormal_, restMean_;
-    std::vector<Vector3> velocity_, lastSkinned_, previous_, goal_, lastGoal_, scratch_;
+    std::vector<Vector3> rest_;
+    size_t padded_ = 0;  // vertex count rounded up to whole quads
+    // What the constraint passes gather by vertex index, four floats a vertex (x, y, z, 0),
+    // so that one load brings a whole vertex: positions, rest shape, rest ring means, the
+    // skinned pose and its offsets from rest while the pose is smoothed.
+    std::vector<float> x4_, rest4_, restMean4_, skin4_, offset4_, scratch4_;
+    // What the straight per-vertex passes stream through, four vertices at a time.
+    Planes velocity_, previous_, skinned_, lastSkinned_, goal_, lastGoal_, restNormal_;
+    bool lastGoalValid_ = false;
     std::vector<float> maxDistance_, sink_, strain_;
+    std::vector<int32_t> edgeStrain_;  // each edge's strain as the bits of a float
+    std::vector<int32_t> freeMask_;    // all bits set for a free vertex, padded
     std::vector<uint8_t> free_;
-    // Edges in ascending (low, high) order with their rest length and 1 / its square.
+    // Edges in ascending (low, high) order with their rest length and 1 / its square; the
+    // index and 1 / square lists run on to whole quads with empty edges (0, 0).
+    size_t edgeCount_ = 0;
     std::vector<int> edgeA_, edgeB_;
     std::vector<float> edgeLength_, edgeInvLength2_;
-    // First ring of each vertex as offsets into one index list, with 1 / ring size.
-    std::vector<int> ringStart_, ringIndex_;
+    // First ring of each vertex as offsets into one index list (with the edge to each
+    // neighbour), with 1 / ring size.
+    std::vector<int> ringStart_, ringIndex_, ringEdge_;
     std::vector<float> ringWeight_;
     struct FoldTriangle {
         int a, b, c;
@@ -111,10 +139,11 @@ private:
     // This frame's vertices, edges and triangles with work to do (see MarkWild).
     std::vector<uint8_t> wild_, busy_;
     std::vector<int> wildVertices_, activeVertices_, activeEdges_, activeTriangles_;
-    // The coarse grid over the rest plane: each vertex's cell and place inside it.
+    // The coarse grid over the rest plane: each vertex's cell and place inside it; the sums
+    // four floats a cell like the positions.
     std::vector<int> gridCell_;
     std::vector<float> gridFx_, gridFy_, gridWeight_, gridWeightTmp_;
-    std::vector<Vector3> gridSum_, gridSumTmp_;
+    std::vector<float> gridSum_, gridSumTmp_;
     int gridW_ = 0, gridH_ = 0;
     float gridCellPrepared_ = -1;
     float carried_ = 0;  // simulation time not yet stepped, s

@@ -1,4 +1,4 @@
-// The lattice's four-wide float: SSE, WebAssembly SIMD or four plain floats, chosen here once.
+// A four-wide float: SSE, WebAssembly SIMD or four plain floats, chosen here once.
 // Every arithmetic operation is the IEEE single-precision operation lane by lane (no fused
 // multiply-add, no approximations), so all three give the bits of scalar code doing the same
 // steps. Masks are lanes with every bit set (true) or none (false).
@@ -33,6 +33,8 @@ struct Float4 {
 
 GLOOP_F4 Float4 Splat(float a) { return {_mm_set1_ps(a)}; }
 GLOOP_F4 Float4 Zero() { return {_mm_setzero_ps()}; }
+/// (a, b, c, d).
+GLOOP_F4 Float4 Set(float a, float b, float c, float d) { return {_mm_setr_ps(a, b, c, d)}; }
 /// 16-byte aligned.
 GLOOP_F4 Float4 Load(const float* p) { return {_mm_load_ps(p)}; }
 GLOOP_F4 Float4 LoadUnaligned(const float* p) { return {_mm_loadu_ps(p)}; }
@@ -67,6 +69,11 @@ GLOOP_F4 Float4 operator^(Float4 a, Float4 b) { return {_mm_xor_ps(a.v, b.v)}; }
 GLOOP_F4 Float4 AndNot(Float4 a, Float4 mask) { return {_mm_andnot_ps(mask.v, a.v)}; }
 /// Bit l set where lane l's sign bit is (for a mask: where it is true).
 GLOOP_F4 int MoveMask(Float4 a) { return _mm_movemask_ps(a.v); }
+/// Lane l as a float.
+template <int l>
+GLOOP_F4 float Lane(Float4 a) {
+    return _mm_cvtss_f32(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(l, l, l, l)));
+}
 
 /// (a[i0], a[i1], b[i2], b[i3]).
 template <int i0, int i1, int i2, int i3>
@@ -88,6 +95,7 @@ struct Float4 {
 
 GLOOP_F4 Float4 Splat(float a) { return {wasm_f32x4_splat(a)}; }
 GLOOP_F4 Float4 Zero() { return {wasm_f32x4_const_splat(0.0f)}; }
+GLOOP_F4 Float4 Set(float a, float b, float c, float d) { return {wasm_f32x4_make(a, b, c, d)}; }
 GLOOP_F4 Float4 Load(const float* p) { return {wasm_v128_load(p)}; }
 GLOOP_F4 Float4 LoadUnaligned(const float* p) { return {wasm_v128_load(p)}; }
 GLOOP_F4 Float4 LoadMask(const int32_t* p) { return {wasm_v128_load(p)}; }
@@ -115,6 +123,10 @@ GLOOP_F4 Float4 operator|(Float4 a, Float4 b) { return {wasm_v128_or(a.v, b.v)};
 GLOOP_F4 Float4 operator^(Float4 a, Float4 b) { return {wasm_v128_xor(a.v, b.v)}; }
 GLOOP_F4 Float4 AndNot(Float4 a, Float4 mask) { return {wasm_v128_andnot(a.v, mask.v)}; }
 GLOOP_F4 int MoveMask(Float4 a) { return static_cast<int>(wasm_i32x4_bitmask(a.v)); }
+template <int l>
+GLOOP_F4 float Lane(Float4 a) {
+    return wasm_f32x4_extract_lane(a.v, l);
+}
 
 template <int i0, int i1, int i2, int i3>
 GLOOP_F4 Float4 Shuffle(Float4 a, Float4 b) {
@@ -152,6 +164,7 @@ GLOOP_F4 float Truth(bool b) { return FromBits(b ? 0xFFFFFFFFu : 0u); }
 
 GLOOP_F4 Float4 Splat(float a) { return {{a, a, a, a}}; }
 GLOOP_F4 Float4 Zero() { return {{0.0f, 0.0f, 0.0f, 0.0f}}; }
+GLOOP_F4 Float4 Set(float a, float b, float c, float d) { return {{a, b, c, d}}; }
 GLOOP_F4 Float4 Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
 GLOOP_F4 Float4 LoadUnaligned(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
 GLOOP_F4 Float4 LoadMask(const int32_t* p) {
@@ -193,6 +206,11 @@ GLOOP_F4 int MoveMask(Float4 a) {
     int m = 0;
     for (int l = 0; l < 4; ++l) m |= static_cast<int>(float4_detail::Bits(a.v[l]) >> 31) << l;
     return m;
+}
+
+template <int l>
+GLOOP_F4 float Lane(Float4 a) {
+    return a.v[l];
 }
 
 template <int i0, int i1, int i2, int i3>
