@@ -42,10 +42,15 @@ async function knead(page, cdp) {
   await page.evaluate(() => window.gloop.frameStats());
   const f0 = await page.evaluate(() => window.gloop.framesDrawn());
   const start = Date.now();
-  let deepest = -Infinity;
-  while (Date.now() - start < seconds * 1000) {
+  let deepest = -Infinity, samples = 0;
+  // A loaded machine fits fewer moves into the time: keep going until the depth was read often
+  // enough to see a press, however long that takes.
+  while (Date.now() - start < seconds * 1000 || samples < 12) {
     await touch(cdp, 'touchMove', at(k++));
-    if (k % 20 === 0) deepest = Math.max(deepest, (await level(page)).decorationMaxDepth);
+    if (k % 20 === 0) {
+      deepest = Math.max(deepest, (await level(page)).decorationMaxDepth);
+      ++samples;
+    }
   }
   const f1 = await page.evaluate(() => window.gloop.framesDrawn());
   const stats = await page.evaluate(() => window.gloop.frameStats());
