@@ -23,6 +23,7 @@ import sys
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, TOOLS)
+import gen_jelly_looks as J  # noqa: E402  (the jelly materials of the slime looks)
 import gen_maker_content as MC  # noqa: E402  (the glossy slime blob of the maker's previews)
 import pictlib as P  # noqa: E402
 
@@ -178,11 +179,67 @@ def hex_rgb(h):
     return P.hexc(h)
 
 
-def material(tex, tint):
-    c = list(hex_rgb(tint)) + [1] if tint else [1, 1, 1, 1]
-    floats = {"_Metallic": 0.35 if "Chrome" in tex else 0.0, "_Glossiness": 0.92}
-    return {"shader": "Standard", "colors": {"_Color": [round(v, 4) for v in c], "_EmissionColor": [0, 0, 0, 1]},
-            "floats": floats, "textures": {"_MainTex": {"path": tex}}}
+# Each ready slime's jelly, to suit its name and picture: clear ones let the table through
+# and deepen where thick, sparkly ones carry glitter flakes, pearly ones a thin-film sheen.
+# `color` multiplies the picture (near white for the coloured pictures, the tint for the
+# maker's white ones); the shadow takes the picture's own colour, darkened.
+READY_LOOKS = {
+    "BubblegumPop": dict(color=(1.0, 0.93, 0.97), pearl=0.25, density=1.8),
+    "BlushMarble": dict(color=(1.0, 0.88, 0.92), pearl=0.3, gloss=0.95),
+    "OceanRipple": dict(color=(0.82, 0.97, 1.0), clarity=0.6, density=1.4, gloss=0.96),
+    "HoneyDrip": dict(color=(1.0, 0.85, 0.55), clarity=0.55, density=1.8),
+    "LemonadeFizz": dict(color=(1.0, 0.98, 0.82), clarity=0.65, density=1.3, glitter=0.3),
+    "MintChip": dict(color=(0.94, 1.0, 0.97), gloss=0.88),
+    "Galaxy": dict(color=(0.85, 0.8, 1.0), glitter=0.8, density=1.2),
+    "Unicorn": dict(color=(1.0, 0.98, 1.0), pearl=0.45, glitter=0.25),
+    "BerryJam": dict(color=(1.0, 0.55, 0.62), clarity=0.5, density=2.2, gloss=0.95),
+    "LavaLamp": dict(color=(1.0, 0.92, 0.95), gloss=0.95, density=1.6),
+    "CottonCandy": dict(color=(1.0, 0.97, 1.0), gloss=0.85, pearl=0.2),
+    "SprinkleParty": dict(color=(1.0, 0.97, 0.98), gloss=0.9),
+    "HoloSwirl": dict(color=(0.95, 0.95, 1.0), pearl=0.7, glitter=0.45),
+    "LiquidChrome": dict(color=(0.92, 0.94, 1.0), density=3.0, gloss=0.98, env=1.7, pearl=0.12),
+    "Aurora": dict(color=(0.85, 0.95, 1.0), clarity=0.25, density=1.8, glitter=0.3),
+    "NeonGlow": dict(color=(0.95, 0.9, 1.0), density=2.6, gloss=0.96, glow=0.55),
+    "PastelClouds": dict(color=(1.0, 0.98, 1.0), gloss=0.82, pearl=0.25, density=1.4),
+    "ButterWhip": dict(color=(1.0, 0.97, 0.88), gloss=0.8, density=1.5),
+    "CrystalCave": dict(color=(0.93, 0.9, 1.0), clarity=0.5, gloss=0.97, glitter=0.35),
+    "ToxicOoze": dict(color=(0.85, 1.0, 0.7), clarity=0.45, density=1.7, gloss=0.95),
+    "PeachSorbet": dict(color=(1.0, 0.95, 0.9), gloss=0.82, density=1.6),
+    "GrapeJelly": dict(color=(0.88, 0.75, 1.0), clarity=0.7, density=1.6),
+    "CandyStripes": dict(color=(1.0, 1.0, 1.0), gloss=0.94),
+    "CosmicDust": dict(color=(0.95, 0.88, 1.0), glitter=0.7, pearl=0.2, density=1.4),
+    "FoamParty": dict(color=(0.92, 0.96, 1.0), gloss=0.8, pearl=0.3, density=1.6),
+    "RainbowRibbons": dict(color=(1.0, 1.0, 1.0), glitter=0.4, gloss=0.94),
+    "GlitterBomb": dict(color=(1.0, 0.95, 1.0), glitter=1.0, density=1.6),
+    "MintCloud": dict(gloss=0.85, pearl=0.2, density=2.0),
+    "StrawberryMilk": dict(pearl=0.4, density=1.6),
+    "StarryNight": dict(glitter=0.75, density=2.4, gloss=0.95),
+}
+
+
+TABLE_SHADE = (0.3, 0.22, 0.42)  # the lilac of every jelly's shadow, half of each one's own
+
+
+def picture_mean(tex):
+    t = Tile(tex)
+    n = t.w * t.h
+    return tuple(sum(t.px[k::4]) / (255.0 * n) for k in range(3))
+
+
+def material(name, tex, tint):
+    opts = dict(READY_LOOKS[name])
+    glow = opts.pop("glow", 0.0)
+    color = opts.pop("color", None) or hex_rgb(tint)
+    mean = picture_mean(tex)
+    seen = [mean[k] * color[k] for k in range(3)]
+    shadow = tuple(round(0.5 * 0.55 * seen[k] + 0.5 * TABLE_SHADE[k], 3) for k in range(3))
+    m = J.look(tuple(round(v, 4) for v in color), main_tex=tex, shadow_color=shadow, **opts)
+    if glow > 0:
+        # Lines that shine by themselves: the picture is its own glow, bright where it is.
+        m["keywords"] = ["_EMISSION"]
+        m["colors"]["_EmissionColor"] = [glow, glow, glow, 1]
+        m["textures"]["_EmissionMap"] = {"path": tex}
+    return m
 
 
 def read_png(path):
@@ -558,7 +615,7 @@ def write_records(maker_cat, drawing):
     for name, recs in mixing_records(drawing).items():
         write_json(name + ".json", recs)
     for k, (name, tex, tint, *_rest) in enumerate(READY):
-        write_json(os.path.join("Materials", name + ".json"), material(tex, tint), indent=2)
+        write_json(os.path.join("Materials", name + ".json"), material(name, tex, tint), indent=2)
 
 
 def manifest(maker_cat, drawing):

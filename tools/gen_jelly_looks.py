@@ -15,14 +15,13 @@ import json
 import os
 import sys
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-OUT = os.path.join(ROOT, "assets", "Materials", "Jelly")
-SCENE = os.path.join(ROOT, "assets", "Scenes", "Sandbox.json")
 ENV = {"_EnvMap": {"path": "Materials/Jelly/StudioEnv"}, "_EnvBlur": {"path": "Materials/Jelly/StudioEnvBlur"}}
 
 
 def look(color, clarity=0.0, density=2.2, gloss=0.92, glitter=0.0, pearl=0.0, texture=None,
-         env=1.0, shadow=0.35, shadow_color=(0.3, 0.22, 0.42)):
+         env=1.0, shadow=0.35, shadow_color=(0.3, 0.22, 0.42), main_tex=None):
+    """One jelly material. `texture` names a level texture under DefaultTextures/, `main_tex`
+    any picture by its full resource path (the catalogues' and the maker's looks)."""
     clear = clarity > 0
     m = {
         "shader": "Gloop/Jelly",
@@ -38,8 +37,22 @@ def look(color, clarity=0.0, density=2.2, gloss=0.92, glitter=0.0, pearl=0.0, te
     }
     if clear:
         m["renderQueue"] = 3000
-    if texture:
-        m["textures"]["_MainTex"] = {"path": "DefaultTextures/" + texture}
+    if texture or main_tex:
+        m["textures"]["_MainTex"] = {"path": main_tex or "DefaultTextures/" + texture}
+    return m
+
+
+def fading(m, grey=0.7):
+    """The maker's variant of a look: it starts grey and fades through its colour's alpha
+    (the maker tints it and switches it to opaque once the colour is in), so it blends by
+    alpha and lays no depth until then. Only opaque looks take this: an opaque switch
+    would take a clear one's clarity away halfway through the making."""
+    if m["floats"]["_Clarity"] > 0:
+        raise ValueError("a fading look must be opaque")
+    m["colors"]["_Color"] = [grey, grey, grey, 1]
+    m["floats"].update({"_SrcBlend": 5, "_DstBlend": 10, "_ZWrite": 0})
+    m["keywords"] = ["_ALPHABLEND_ON"]
+    m["renderQueue"] = 3000
     return m
 
 
@@ -115,12 +128,15 @@ PRESET_LOOKS = [
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    out_dir = os.path.join(root, "assets", "Materials", "Jelly")
+    scene_path = os.path.join(root, "assets", "Scenes", "Sandbox.json")
+    os.makedirs(out_dir, exist_ok=True)
     for name, m in LOOKS.items():
-        with open(os.path.join(OUT, name + ".json"), "w") as f:
+        with open(os.path.join(out_dir, name + ".json"), "w") as f:
             json.dump(m, f, indent=1)
             f.write("\n")
-    with open(SCENE) as f:
+    with open(scene_path) as f:
         scene = json.load(f)
     found = False
     for obj in scene["objects"]:
@@ -129,8 +145,8 @@ def main():
                 c["looks"] = ["Materials/Jelly/" + n for n in PRESET_LOOKS]
                 found = True
     if not found:
-        sys.exit("gen_jelly_looks: no SandboxControls in " + SCENE)
-    with open(SCENE, "w") as f:
+        sys.exit("gen_jelly_looks: no SandboxControls in " + scene_path)
+    with open(scene_path, "w") as f:
         f.write(json.dumps(scene, indent=1) + "\n")
     print(f"{len(LOOKS)} looks, {len(PRESET_LOOKS)} presets dressed")
 

@@ -15,6 +15,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_jelly_looks as J  # noqa: E402
 import maker_items  # noqa: E402
 import pictlib as P  # noqa: E402
 
@@ -471,20 +472,22 @@ def tex_frost():
     return t
 
 
+# (name, picture, jelly look): the look's knobs as tools/gen_jelly_looks.py takes them. All
+# are opaque jellies: the maker switches its slime to opaque once the colour is in.
 TEXTURES = [
-    ("Marble", tex_marble, {"_Glossiness": 0.9}),
-    ("Glitter", tex_glitter, {"_Glossiness": 0.95, "_Metallic": 0.25}),
-    ("Clear", tex_clear, {"_Glossiness": 0.97}),
-    ("Pearl", tex_pearl, {"_Glossiness": 0.92, "_Metallic": 0.1}),
-    ("Cloud", tex_cloud, {"_Glossiness": 0.6}),
-    ("Metallic", tex_metallic, {"_Glossiness": 0.9, "_Metallic": 0.7}),
-    ("Holographic", tex_holographic, {"_Glossiness": 0.95, "_Metallic": 0.3}),
-    ("Crackle", tex_crackle, {"_Glossiness": 0.8}),
-    ("Butter", tex_butter, {"_Glossiness": 0.75}),
-    ("Foam", tex_foam, {"_Glossiness": 0.7}),
-    ("GalaxyWhite", tex_galaxy_white, {"_Glossiness": 0.92}),
-    ("SparkleDust", tex_sparkle_dust, {"_Glossiness": 0.93, "_Metallic": 0.15}),
-    ("Frost", tex_frost, {"_Glossiness": 0.9}),
+    ("Marble", tex_marble, dict(gloss=0.93, pearl=0.15)),
+    ("Glitter", tex_glitter, dict(gloss=0.95, glitter=0.9, density=1.8)),
+    ("Clear", tex_clear, dict(gloss=0.98, density=0.8, env=1.35)),
+    ("Pearl", tex_pearl, dict(gloss=0.93, pearl=0.7, density=1.4)),
+    ("Cloud", tex_cloud, dict(gloss=0.7, pearl=0.1, density=1.2)),
+    ("Metallic", tex_metallic, dict(gloss=0.97, density=3.0, env=1.7, pearl=0.1)),
+    ("Holographic", tex_holographic, dict(gloss=0.95, pearl=0.6, glitter=0.35)),
+    ("Crackle", tex_crackle, dict(gloss=0.85, density=2.0)),
+    ("Butter", tex_butter, dict(gloss=0.8, density=1.6)),
+    ("Foam", tex_foam, dict(gloss=0.75, pearl=0.2, density=1.1)),
+    ("GalaxyWhite", tex_galaxy_white, dict(gloss=0.93, glitter=0.7, density=2.0)),
+    ("SparkleDust", tex_sparkle_dust, dict(gloss=0.94, glitter=0.8, pearl=0.2)),
+    ("Frost", tex_frost, dict(gloss=0.96, glitter=0.4, density=1.2)),
 ]
 
 
@@ -556,7 +559,7 @@ def blob(surface, size=BLOB, rim=(0.62, 0.62, 0.68)):
 
 
 def job_texture(k):
-    name, fn, floats = TEXTURES[k]
+    name, fn, _look = TEXTURES[k]
     t = fn()
     t.save(os.path.join(ROOT, "Textures", name + ".png"))
     # the matching preview: a bit over half a tile across the blob
@@ -629,18 +632,10 @@ def job_gradient(k):
 
 
 def write_materials():
-    for name, _, floats in TEXTURES:
-        mat = {
-            "shader": "Standard",
-            "colors": {"_Color": [0.7, 0.7, 0.7, 1], "_EmissionColor": [0, 0, 0, 1]},
-            "floats": dict({"_Metallic": 0.0}, **floats),
-            "textures": {"_MainTex": {"path": "Maker/Textures/" + name}},
-        }
-        # fade blending: the colour stage fades a gradient in through the colour's alpha,
-        # and the maker switches the material to opaque once the colour is set
-        mat["floats"].update({"_SrcBlend": 5, "_DstBlend": 10, "_ZWrite": 0})
-        mat["keywords"] = ["_ALPHABLEND_ON"]
-        mat["renderQueue"] = 3000
+    for name, _, knobs in TEXTURES:
+        # white under the maker's grey: the colour stage tints it, a gradient replaces the
+        # picture and fades in through the colour's alpha
+        mat = J.fading(J.look((1, 1, 1), main_tex="Maker/Textures/" + name, **knobs))
         with open(os.path.join(ROOT, "Materials", name + ".json"), "w") as f:
             text = json.dumps(mat, indent=2, sort_keys=False)
             f.write(text + "\n")
@@ -693,7 +688,7 @@ the way they are loaded. `Catalogue.json` holds the same numbers as these tables
 | folder | contents | field it suits |
 |---|---|---|
 | `Maker/Textures/` | tileable 256 x 256 white base textures, one per maker texture | main texture of the materials |
-| `Maker/Materials/` | the white play-mode-4 materials (JSON), colour (0.7, 0.7, 0.7), fade blending | `resourcePath_mode_4_Materials` = "Maker/Materials/" |
+| `Maker/Materials/` | the white play-mode-4 jelly materials (JSON), colour (0.7, 0.7, 0.7), fade blending | `resourcePath_mode_4_Materials` = "Maker/Materials/" |
 | `Maker/Previews/` | 200 x 200 slime blob of each texture (light, tinted by the slime colour on the cup) | `resourcePath_mode_4_Sprites` = "Maker/Previews/" |
 | `Maker/Colors/` | 200 x 200 blob in each plain colour, `Color<k>` for colour index k | colour tab cells |
 | `Maker/Gradients/` | 256 x 256 opaque gradient, `Gradient<k>` for colour index n + k | `resourceSpritesPath_S2_gradients` = "Maker/Gradients/" |

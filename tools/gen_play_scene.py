@@ -406,7 +406,10 @@ def scene():
                             {"type": "CameraFit", "enabled": False, "target": "/Slime",
                              "avoid": ["/Canvas/GameContainer/BtnBack", "/Canvas/CoinCounter"], "margin": 0.05}],
             position=(0, 12, -1.2), rotation=(90, 0, 0), tag="MainCamera"),
-        obj("Light", [{"type": "Light", "intensity": 1.0}], position=(0, 10, -4), rotation=(60, 0, 0)),
+        # Light from the screen's top left, as in the sandbox, so a slime's wet highlight sits
+        # up on its crown and its shadow falls below it; just as steep as straight from the
+        # top, so a flat canvas is lit as brightly.
+        obj("Light", [{"type": "Light", "intensity": 1.0}], position=(0, 10, -4), rotation=(60, 135, 0)),
         # The frame the fingers' pulls are taken in, tilted as the dome's crown is.
         obj("Frame3D", rotation=(70, 0, 0)),
         effect_sets(),

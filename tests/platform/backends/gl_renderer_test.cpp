@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/engine_fixture.h"
@@ -161,6 +162,84 @@ TEST_F(GlRendererTest, BlendModesAndQueueOrder) {
     Quad("Back wall", 4, 1, Unlit({0, 1, 0, 1}));
     renderer_.DrawFrame(kW, kH);
     ExpectColor(Pixel(kW / 2, kH / 2), 128, 128, 0);
+}
+
+TEST_F(GlRendererTest, JellyShowsWhatIsBehindOnlyWhenItBlendsAndFadesThroughItsColoursAlpha) {
+    // A dark red jelly a unit thick (mesh z is depth below the table), dark enough that no
+    // channel saturates, in each blend state over a blue and then a green background.
+    const Color red{0.4f, 0.08f, 0.08f, 1};
+    auto jelly = std::make_shared<Material>("Gloop/Jelly");
+    Quad("Jelly", 2, -1, jelly);
+    auto draw = [&](Color background) {
+        camera_->backgroundColor = background;
+        renderer_.DrawFrame(kW, kH);
+        return Pixel(kW / 2, kH / 2);
+    };
+    auto mode = [&](int src, int dst, int queue, float clarity, float alpha) {
+        jelly->SetInt("_SrcBlend", src);
+        jelly->SetInt("_DstBlend", dst);
+        jelly->SetInt("_ZWrite", dst == 0 ? 1 : 0);
+        jelly->renderQueue = queue;
+        jelly->SetFloat("_Clarity", clarity);
+        jelly->SetMainColor({red.r, red.g, red.b, alpha});
+    };
+    const Color blue{0, 0, 1, 1}, green{0, 1, 0, 1};
+
+    mode(1, 10, 3000, 0.8f, 1);
+    const Color32 clearOverBlue = draw(blue), clearOverGreen = draw(green);
+    EXPECT_GT(clearOverBlue.b - clearOverGreen.b, 20) << "a clear jelly lets the background through";
+    EXPECT_GT(clearOverGreen.g - clearOverBlue.g, 20);
+
+    // Switched to opaque (what the game does once a made slime is coloured): the same clear
+    // jelly hides the background whatever it is, and its colour alpha does not thin it.
+    mode(1, 0, -1, 0.8f, 0.5f);
+    const Color32 whole = draw(blue);
+    ExpectColor(draw(green), whole.r, whole.g, whole.b, 1);
+    EXPECT_GT(whole.r, whole.b + 20);
+
+    // Fading (source alpha blending) an opaque jelly by its colour's alpha: nothing at 0, half
+    // over the background at 0.5, exactly as opaque at 1.
+    mode(1, 0, -1, 0.0f, 1);
+    const Color32 solid = draw(blue);
+    ASSERT_LT(std::max({solid.r, solid.g, solid.b}), 250) << "a saturated channel hides the blend";
+    for (const float a : {0.0f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(a);
+        mode(5, 10, 3000, 0.0f, a);
+        ExpectColor(draw(blue), static_cast<int>(solid.r * a + 0.5f), static_cast<int>(solid.g * a + 0.5f),
+                    static_cast<int>(solid.b * a + 255 * (1 - a) + 0.5f), 3);
+    }
+}
+
+TEST_F(GlRendererTest, AFadingJellyShowsOnlyItsOuterSurface) {
+    // One mesh, two layers: the outer one (nearer the camera) drawn first, red; the tucked one
+    // behind it, green. Half faded in, it looks just as the outer layer alone does.
+    auto tex = std::make_shared<Texture2D>(2, 1);
+    tex->filterMode = FilterMode::Point;
+    tex->SetPixel(0, 0, {0.4f, 0, 0, 1});
+    tex->SetPixel(1, 0, {0, 0.4f, 0, 1});
+    tex->Apply();
+    auto jelly = std::make_shared<Material>("Gloop/Jelly");
+    jelly->SetMainTexture(tex);
+    jelly->SetMainColor({1, 1, 1, 0.5f});
+    jelly->SetInt("_SrcBlend", 5);
+    jelly->SetInt("_DstBlend", 10);
+    jelly->SetInt("_ZWrite", 0);
+    jelly->renderQueue = 3000;
+    MeshRenderer* r = Quad("Jelly", 2, -1, jelly);
+    Mesh& mesh = *r->GetComponent<MeshFilter>()->sharedMesh;
+    mesh.vertices.insert(mesh.vertices.end(), {{-1, -1, -0.5f}, {1, -1, -0.5f}, {1, 1, -0.5f}, {-1, 1, -0.5f}});
+    mesh.uv = {{0.25f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.5f},
+               {0.75f, 0.5f}, {0.75f, 0.5f}, {0.75f, 0.5f}, {0.75f, 0.5f}};
+    mesh.triangles.insert(mesh.triangles.end(), {4, 6, 5, 4, 7, 6});
+    mesh.RecalculateBounds();
+    renderer_.DrawFrame(kW, kH);
+    const Color32 both = Pixel(kW / 2, kH / 2);
+    mesh.triangles.resize(6);
+    mesh.MarkAttributesChanged();
+    renderer_.DrawFrame(kW, kH);
+    const Color32 outer = Pixel(kW / 2, kH / 2);
+    EXPECT_GT(outer.b, 100) << "half faded in, the background shows";
+    ExpectColor(both, outer.r, outer.g, outer.b, 1);
 }
 
 TEST_F(GlRendererTest, UploadsTexturesAndMeshesOnlyWhenChanged) {

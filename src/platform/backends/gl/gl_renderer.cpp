@@ -92,6 +92,14 @@ bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 // The slime's own look (see the jelly branch of the lit shader).
 bool IsJelly(const Material& m) { return m.shader == "Gloop/Jelly"; }
 
+// How clear a jelly is drawn. Clarity needs blending over what lies behind, so a jelly whose
+// material does not blend (switched to opaque, say) is drawn opaque: in the opaque queue what
+// lies behind may not be drawn yet.
+float JellyClarity(const Material& m, const BlendState& blend) {
+    if (!blend.blending() || !m.HasProperty("_Clarity")) return 0.0f;
+    return Clamp01(m.GetFloat("_Clarity"));
+}
+
 bool HasExtension(const char* name) {
     const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     return all && std::strstr(all, name) != nullptr;
@@ -112,7 +120,7 @@ struct LitProgram {
         emissionMap, useBump, bumpScale, useMetallicMap, metallic, glossiness, glossMapScale, useDetail, emission,
         useEmissionMap, useVertexColor, lightDir, lightColor, ambient, cameraPos, lit, alphaTest, cutoff, premultiply,
         envMap, envBlur, jelly, useEnv, clarity, density, glitter, pearl, envIntensity, thicknessScale, shadowPass,
-        shadowPlace, shadowColor, transmission;
+        shadowPlace, shadowColor, transmission, jellyFade;
     void Locate() {
         auto u = [this](const char* n) { return glGetUniformLocation(id, n); };
         model = u("uModel");
@@ -158,6 +166,7 @@ struct LitProgram {
         shadowPlace = u("uShadowPlace");
         shadowColor = u("uShadowColor");
         transmission = u("uTransmission");
+        jellyFade = u("uJellyFade");
     }
 };
 
@@ -553,7 +562,10 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
         for (const DrawItem& item : s.items) {
             if (!item.deforming || !item.material || !IsJelly(*item.material) || item.subMesh != 0) continue;
             const Material& m = *item.material;
-            const float strength = m.HasProperty("_ShadowStrength") ? m.GetFloat("_ShadowStrength") : 0.0f;
+            const Color body = m.HasProperty("_Color") ? m.GetColor("_Color") : Color::white();
+            // A slime fading in through its colour's alpha brings its shadow in with it.
+            const float strength = (m.HasProperty("_ShadowStrength") ? m.GetFloat("_ShadowStrength") : 0.0f) *
+                                   (item.blend.blending() ? Clamp01(body.a) : 1.0f);
             if (!(strength > 0)) continue;
             GpuMesh* g = s.Upload(item.mesh, &item, stats_);
             if ((g->wideIndices && !s.wideIndicesOk) || g->indexCounts.empty() || g->indexCounts[0] == 0) continue;
@@ -565,9 +577,7 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             const Color shade =
                 m.HasProperty("_ShadowColor") ? m.GetColor("_ShadowColor") : Color{0.25f, 0.2f, 0.35f, 1};
             // Light through a clear slime keeps some of its colour in the shadow.
-            const float clarity = m.HasProperty("_Clarity") ? Clamp01(m.GetFloat("_Clarity")) : 0.0f;
-            const Color body = m.HasProperty("_Color") ? m.GetColor("_Color") : Color::white();
-            const float tint = 0.6f * clarity;
+            const float tint = 0.6f * JellyClarity(m, item.blend);
             glUniform4f(p.shadowColor, shade.r + (body.r * 0.7f - shade.r) * tint,
                         shade.g + (body.g * 0.7f - shade.g) * tint, shade.b + (body.b * 0.7f - shade.b) * tint,
                         Clamp01(strength));
@@ -643,7 +653,9 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
                 auto prop = [&](const char* name, float fallback) {
                     return m.HasProperty(name) ? m.GetFloat(name) : fallback;
                 };
-                glUniform1f(p.clarity, Clamp01(prop("_Clarity", 0.0f)));
+                glUniform1f(p.clarity, JellyClarity(m, item.blend));
+                // Only a blending jelly fades through its colour's alpha; an opaque one is whole.
+                glUniform1f(p.jellyFade, item.blend.blending() ? 1.0f : 0.0f);
                 glUniform1f(p.density, prop("_Density", 2.5f));
                 glUniform1f(p.glitter, prop("_Glitter", 0.0f));
                 glUniform1f(p.pearl, Clamp01(prop("_Pearl", 0.0f)));
@@ -661,7 +673,11 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
             }
             if (blend.blending()) {
                 glEnable(GL_BLEND);
-                glBlendFunc(GlFactor(blend.src), GlFactor(blend.dst));
+                // The jelly's colour comes out already multiplied by its own coverage (its
+                // clarity, the fresnel rim and its colour's alpha), whichever blend the material
+                // names: fade's source-alpha factor would multiply it twice.
+                if (jelly) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                else glBlendFunc(GlFactor(blend.src), GlFactor(blend.dst));
             } else {
                 glDisable(GL_BLEND);
             }
@@ -674,7 +690,7 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
 
             // A clear jelly first tints what lies behind it (a multiplying pass that also lays
             // down its depth), then adds its glow and reflections over that.
-            if (jelly && m.HasProperty("_Clarity") && m.GetFloat("_Clarity") > 0) {
+            if (jelly && JellyClarity(m, item.blend) > 0) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_DST_COLOR, GL_ZERO);
                 glDepthMask(GL_TRUE);
@@ -682,6 +698,14 @@ void GlRenderer::DrawFrame(int width, int height, const UiDrawList* ui) {
                 bindAndDraw(g, item.subMesh, count);
                 glUniform1f(p.transmission, 0.0f);
                 glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            } else if (jelly && blend.blending()) {
+                // A jelly fading in lays its depth first, so that only its outer surface shows
+                // through the fade, not the tucked side beneath its rim.
+                glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                glDepthMask(GL_TRUE);
+                bindAndDraw(g, item.subMesh, count);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 glDepthMask(GL_FALSE);
             }
             bindAndDraw(g, item.subMesh, count);

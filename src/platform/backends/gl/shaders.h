@@ -101,6 +101,7 @@ uniform float uEnvIntensity;
 uniform float uShadowPass;
 uniform vec4 uShadowColor;
 uniform float uTransmission;
+uniform float uJellyFade;
 varying vec3 vWorldPos;
 varying vec3 vNormal;
 varying vec4 vTangent;
@@ -129,11 +130,14 @@ vec4 Jelly(vec4 albedo, vec3 n, vec3 v, vec3 l) {
     // Beer-like absorption: how much of the body colour a ray gathers through this much jelly.
     float deep = 1.0 - exp(-t * uDensity);
     vec3 base = albedo.rgb;
+    // A blending jelly fades through its colour's alpha (the maker brings a gradient in this
+    // way); an opaque one is whole whatever the alpha.
+    float cover = uJellyFade > 0.5 ? clamp(albedo.a, 0.0, 1.0) : 1.0;
     // The first of a clear jelly's two passes multiplies what lies behind by the colour the
     // light keeps through this much jelly: a deeper, purer tint where it is thicker.
     if (uTransmission > 0.5) {
         vec3 kept = pow(max(base, vec3(0.02)), vec3(0.6 + 2.2 * deep));
-        return vec4(mix(vec3(1.0), kept, uClarity), 1.0);
+        return vec4(mix(vec3(1.0), kept, uClarity * cover), 1.0);
     }
     vec3 thin = mix(base, vec3(1.0), 0.45);
     vec3 rich = base * mix(vec3(1.0), base, 0.6) * 0.9;
@@ -156,6 +160,11 @@ vec4 Jelly(vec4 albedo, vec3 n, vec3 v, vec3 l) {
         spec *= mix(vec3(1.0), 0.4 + 1.4 * film, uPearl);
         diffuse += uPearl * 0.12 * film * pow(1.0 - ndv, 2.0);
     }
+    // The studio light is bright: a pale body rolls off toward its own colour instead of
+    // clipping, so a light picture keeps its pattern and a pale tint its hue.
+    float peak = max(diffuse.r, max(diffuse.g, diffuse.b));
+    const float knee = 0.75;
+    if (peak > knee) diffuse *= (knee + (1.0 - knee) * (1.0 - exp((knee - peak) / (1.0 - knee)))) / peak;
     if (uGlitter > 0.0) {
         // Flakes on a grid over the surface's texture coordinates, so they ride with the
         // goo; each has its own tilt and shows when its mirror angle meets a light.
@@ -173,8 +182,8 @@ vec4 Jelly(vec4 albedo, vec3 n, vec3 v, vec3 l) {
     // Clear jelly: it lets the background through, more where it is thin; the rim's
     // reflection does not fade.
     float alpha = mix(1.0, clamp(0.06 + 0.3 * deep, 0.0, 1.0), uClarity);
-    alpha = alpha + (1.0 - alpha) * clamp(fresnel * 1.5, 0.0, 1.0);
-    return vec4(diffuse * alpha + spec, alpha);
+    alpha = (alpha + (1.0 - alpha) * clamp(fresnel * 1.5, 0.0, 1.0)) * cover;
+    return vec4(diffuse * alpha + spec * cover, alpha);
 }
 
 void main() {
@@ -213,6 +222,7 @@ void main() {
     vec3 l = normalize(uLightDir);
     if (uJelly > 0.5) {
         vec4 c = Jelly(albedo, n, v, l);
+        if (uJellyFade > 0.5) emission *= clamp(albedo.a, 0.0, 1.0);
         gl_FragColor = vec4(c.rgb + emission, c.a);
         return;
     }
