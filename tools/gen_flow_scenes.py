@@ -237,7 +237,8 @@ def main_menu_scene():
         # The idle slime fills the room between the tagline and the buttons on any screen.
         camera({"type": "CameraFit", "target": "/Slime", "avoid": ["/Canvas/Tagline", "/Canvas/Buttons"],
                 "margin": 0.05}),
-        obj("Light", [{"type": "Light", "intensity": 1.0}], position=(0, 10, -4), rotation=(60, 0, 0)),
+        # From the screen's top left, as in the play scene: the highlight sits up on the crown.
+        obj("Light", [{"type": "Light", "intensity": 1.0}], position=(0, 10, -4), rotation=(60, 135, 0)),
         # The frame the fingers' pulls are taken in, tilted as the dome's crown is.
         obj("Frame3D", rotation=(70, 0, 0)),
         effect_sets(),
