@@ -68,8 +68,7 @@ void LatticeSlime::BuildSheet() {
     startUvs_.assign(n, Vector2{});
     normals_.assign(n, Vector3{});
     tris_.assign(static_cast<size_t>(6 * ymax - 6) * (xmax - 1), 0);
-    faceNormals_.assign(static_cast<size_t>(6) * (xmax - 1) * (ymax - 1), 0.0f);
-    soa_.assign(static_cast<size_t>(3) * n, 0.0f);
+    soa_.assign(static_cast<size_t>(24) * (xmax + 12), 0.0f);
     const int xm = xmid(), ym = ymid();
 
     // A shallow dome whose rim is a circle of 0.6 * xmax points around the centre point.
@@ -330,8 +329,8 @@ inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, in
 void LatticeSlime::CalculateFingerTouch(const Finger& finger, int i, Vector3 pos, Vector3 fingerPos,
                                         Vector3 fingerDistance) {
     if (i < 0 || i >= pointCount()) return;
-    TouchPoint(*this, vecData_[i], !finger.down() && finger.wasDown(), i, pos, fingerPos, fingerDistance, prevPos().data(),
-               next().data());
+    TouchPoint(*this, vecData_[i], !finger.down() && finger.wasDown(), i, pos, fingerPos, fingerDistance,
+               prevPos().data(), next().data());
 }
 
 // The finger pass works on tiles of the interior, each with the bounding box of its points'
@@ -717,80 +716,61 @@ void LatticeSlime::EasePhysicsSpeed(float dt) {
 void LatticeSlime::ComputeNormals() {
     if (!built()) return;
     // Same sums as a loop over the triangle list that adds each face's cross product to its
-    // three corners: a vertex collects its (up to) six faces in triangle order.
+    // three corners: vertex (x, y) collects, in triangle order, the lower and upper face of
+    // cell (x-1, y-1), the lower face of (x, y-1), the upper face of (x-1, y) and both faces
+    // of (x, y). Rows of faces are padded with a zero cell at either end and a zero row
+    // above and below, so every vertex takes the same six terms: a sum that starts from +0
+    // can never be -0, so adding a zero leaves its bits alone.
+    //
+    // One pass over the rows: each row of points is split into x, y and z once, each row of
+    // cells' faces is formed four cells at a time from the two rows of points it spans, and
+    // each row of vertices is summed and normalised four at a time from the two rows of
+    // faces around it.
     const Vector3* p = newPos().data();
-    const int w = width_;
-    const int cw = width_ - 1, ch = height_ - 1, cells = cw * ch;
-    float* fx = faceNormals_.data();  // lower faces x, y, z, then upper faces x, y, z
-    float *fy = fx + cells, *fz = fy + cells, *gx = fz + cells, *gy = gx + cells, *gz = gy + cells;
-    auto face = [&](int k, int j) {
-        const int a = k + j * w, c = k + j * cw;
-        const Vector3 v0 = p[a], v1 = p[a + w], v2 = p[a + w + 1], v3 = p[a + 1];
-        const Vector3 lower = Vector3::Cross(v1 - v0, v2 - v0), upper = Vector3::Cross(v3 - v2, v0 - v2);
-        fx[c] = lower.x, fy[c] = lower.y, fz[c] = lower.z;
-        gx[c] = upper.x, gy[c] = upper.y, gz[c] = upper.z;
+    const int w = width_, h = height_, cw = w - 1, ch = h - 1;
+    const size_t stride = static_cast<size_t>(w) + 12;  // room for the last quad's overrun
+    // Rows: point rows 0 and 1 (x, y, z each), face rows 0 and 1 (lower x, y, z, upper x, y,
+    // z each), and a row of zero faces.
+    float* base = soa_.data();
+    float* pts[2][3];
+    float* faces[3][6];
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) pts[r][c] = base + (r * 3 + c) * stride;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 6; ++c) faces[r][c] = base + (6 + r * 6 + c) * stride;
+    float* const* zeroRow = faces[2];
+
+    auto split = [&](int y, float* const* out) GLOOP_F4_LAMBDA {
+        const Vector3* row = p + static_cast<size_t>(y) * w;
+        int x = 0;
+        for (; x + 3 < w; x += 4) {
+            Float4 a, b, c;
+            Deinterleave(&row[x].x, a, b, c);
+            StoreUnaligned(out[0] + x, a);
+            StoreUnaligned(out[1] + x, b);
+            StoreUnaligned(out[2] + x, c);
+        }
+        for (; x < w; ++x) out[0][x] = row[x].x, out[1][x] = row[x].y, out[2][x] = row[x].z;
     };
-    // Positions split into x, y and z rows once, then four cells' faces at a time.
-    const int n = pointCount();
-    float* X = soa_.data();
-    float *Y = X + n, *Z = Y + n;
-    int i = 0;
-    for (; i + 3 < n; i += 4) {
-        Float4 x, y, z;
-        Deinterleave(&p[i].x, x, y, z);
-        StoreUnaligned(X + i, x);
-        StoreUnaligned(Y + i, y);
-        StoreUnaligned(Z + i, z);
-    }
-    for (; i < n; ++i) X[i] = p[i].x, Y[i] = p[i].y, Z[i] = p[i].z;
-    auto cross = [](Float4 ax, Float4 ay, Float4 az, Float4 bx, Float4 by, Float4 bz, float* ox, float* oy, float* oz) {
-        StoreUnaligned(ox, ay * bz - az * by);
-        StoreUnaligned(oy, az * bx - ax * bz);
-        StoreUnaligned(oz, ax * by - ay * bx);
-    };
-    for (int j = 0; j < ch; ++j) {
-        int k = 0;
-        for (; k + 3 < cw; k += 4) {
-            const int a = k + j * w, c = k + j * cw;
-            auto at = [&](const float* row, int o) { return LoadUnaligned(row + a + o); };
-            const Float4 x0 = at(X, 0), y0 = at(Y, 0), z0 = at(Z, 0);
-            const Float4 x1 = at(X, w), y1 = at(Y, w), z1 = at(Z, w);
-            const Float4 x2 = at(X, w + 1), y2 = at(Y, w + 1), z2 = at(Z, w + 1);
-            const Float4 x3 = at(X, 1), y3 = at(Y, 1), z3 = at(Z, 1);
-            cross(x1 - x0, y1 - y0, z1 - z0, x2 - x0, y2 - y0, z2 - z0, fx + c, fy + c, fz + c);
-            cross(x3 - x2, y3 - y2, z3 - z2, x0 - x2, y0 - y2, z0 - z2, gx + c, gy + c, gz + c);
+    // Faces of cell row j (points in `lo` and `hi`) into `out`, cell k at slot k + 1.
+    auto faceRow = [&](float* const* lo, float* const* hi, float* const* out) GLOOP_F4_LAMBDA {
+        for (int k = 0; k < cw; k += 4) {
+            auto at = [&](const float* row, int o) GLOOP_F4_LAMBDA { return LoadUnaligned(row + k + o); };
+            const Float4 x0 = at(lo[0], 0), y0 = at(lo[1], 0), z0 = at(lo[2], 0);
+            const Float4 x1 = at(hi[0], 0), y1 = at(hi[1], 0), z1 = at(hi[2], 0);
+            const Float4 x2 = at(hi[0], 1), y2 = at(hi[1], 1), z2 = at(hi[2], 1);
+            const Float4 x3 = at(lo[0], 1), y3 = at(lo[1], 1), z3 = at(lo[2], 1);
+            auto cross = [&](Float4 ax, Float4 ay, Float4 az, Float4 bx, Float4 by, Float4 bz, int o) GLOOP_F4_LAMBDA {
+                StoreUnaligned(out[o] + k + 1, ay * bz - az * by);
+                StoreUnaligned(out[o + 1] + k + 1, az * bx - ax * bz);
+                StoreUnaligned(out[o + 2] + k + 1, ax * by - ay * bx);
+            };
+            cross(x1 - x0, y1 - y0, z1 - z0, x2 - x0, y2 - y0, z2 - z0, 0);
+            cross(x3 - x2, y3 - y2, z3 - z2, x0 - x2, y0 - y2, z0 - z2, 3);
         }
-        for (; k < cw; ++k) face(k, j);
-    }
-    auto finish = [](Vector3 v) {
-        v = v.normalized();
-        if (v.z > 0) {
-            v.z = -v.z;
-            v = v.normalized();
-        }
-        return v;
-    };
-    auto vertex = [&](int x, int y) {
-        Vector3 v{};
-        if (x > 0 && y > 0) {
-            const int c = (x - 1) + (y - 1) * cw;
-            v += Vector3(fx[c], fy[c], fz[c]);
-            v += Vector3(gx[c], gy[c], gz[c]);
-        }
-        if (x < cw && y > 0) {
-            const int c = x + (y - 1) * cw;
-            v += Vector3(fx[c], fy[c], fz[c]);
-        }
-        if (x > 0 && y < ch) {
-            const int c = (x - 1) + y * cw;
-            v += Vector3(gx[c], gy[c], gz[c]);
-        }
-        if (x < cw && y < ch) {
-            const int c = x + y * cw;
-            v += Vector3(fx[c], fy[c], fz[c]);
-            v += Vector3(gx[c], gy[c], gz[c]);
-        }
-        normals_[x + y * w] = finish(v);
+        // The overrun past the last cell, and the slot after it, back to zero faces.
+        for (int c = 0; c < 6; ++c)
+            for (int k = cw + 1; k < cw + 5; ++k) out[c][k] = 0.0f;
     };
     const Float4 tiny = Splat(1e-5f), zero = Zero(), sign = Splat(-0.0f);
     // Vector3::normalized lane for lane: divided by the length above 1e-5, else zero.
@@ -801,49 +781,58 @@ void LatticeSlime::ComputeNormals() {
         b = big & (b / m);
         c = big & (c / m);
     };
-    for (int y = 0; y <= ch; ++y) {
+    auto vertexQuad = [&](float* const* below, float* const* above, int x, float* out) GLOOP_F4_LAMBDA {
+        auto sum = [&](int f, int g) GLOOP_F4_LAMBDA {
+            Float4 s = zero;
+            s = s + LoadUnaligned(below[f] + x);
+            s = s + LoadUnaligned(below[g] + x);
+            s = s + LoadUnaligned(below[f] + x + 1);
+            s = s + LoadUnaligned(above[g] + x);
+            s = s + LoadUnaligned(above[f] + x + 1);
+            return s + LoadUnaligned(above[g] + x + 1);
+        };
+        Float4 nx = sum(0, 3), ny = sum(1, 4), nz = sum(2, 5);
+        normalise(nx, ny, nz);
+        // Normals that face away (a folded sheet) get z negated by its sign bit, as the
+        // scalar -z does, and are normalised again.
+        const Float4 flip = Greater(nz, zero);
+        if (MoveMask(flip) != 0) {
+            Float4 mx = nx, my = ny, mz = nz ^ sign;
+            normalise(mx, my, mz);
+            nx = Select(flip, mx, nx);
+            ny = Select(flip, my, ny);
+            nz = Select(flip, mz, nz);
+        }
+        Interleave(out, nx, ny, nz);
+    };
+    for (int c = 0; c < 6; ++c) std::fill(zeroRow[c], zeroRow[c] + stride, 0.0f);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 6; ++c) faces[r][c][0] = 0.0f;  // the cell left of the first
+
+    split(0, pts[0]);
+    for (int y = 0; y < h; ++y) {
+        // Face row y from point rows y and y + 1; vertex row y between face rows y - 1 and y.
+        float* const* below = y > 0 ? faces[(y - 1) & 1] : zeroRow;
+        float* const* above = zeroRow;
+        if (y < ch) {
+            split(y + 1, pts[(y + 1) & 1]);
+            faceRow(pts[y & 1], pts[(y + 1) & 1], faces[y & 1]);
+            above = faces[y & 1];
+        }
+        Vector3* out = normals_.data() + static_cast<size_t>(y) * w;
         int x = 0;
-        if (y > 0 && y < ch) {
-            vertex(0, y);
-            x = 1;
-            // Interior vertices four at a time: the faces of neighbouring vertices lie side by
-            // side, and every lane does the scalar sums and normalisation exactly.
-            auto sum = [&](const float* f, const float* g, int dl, int dn, int lt, int at) GLOOP_F4_LAMBDA {
-                Float4 s = zero;
-                s = s + LoadUnaligned(f + dl);
-                s = s + LoadUnaligned(g + dl);
-                s = s + LoadUnaligned(f + dn);
-                s = s + LoadUnaligned(g + lt);
-                s = s + LoadUnaligned(f + at);
-                return s + LoadUnaligned(g + at);
-            };
-            auto quad = [&](int x4) GLOOP_F4_LAMBDA {
-                const int dl = (x4 - 1) + (y - 1) * cw, dn = x4 + (y - 1) * cw, lt = (x4 - 1) + y * cw,
-                          at = x4 + y * cw;
-                Float4 nx = sum(fx, gx, dl, dn, lt, at), ny = sum(fy, gy, dl, dn, lt, at),
-                       nz = sum(fz, gz, dl, dn, lt, at);
-                normalise(nx, ny, nz);
-                // Normals that face away (rare: a folded sheet) get z negated by its sign bit,
-                // as the scalar -z does, and are normalised again.
-                const Float4 flip = Greater(nz, zero);
-                if (MoveMask(flip) != 0) {
-                    Float4 mx = nx, my = ny, mz = nz ^ sign;
-                    normalise(mx, my, mz);
-                    nx = Select(flip, mx, nx);
-                    ny = Select(flip, my, ny);
-                    nz = Select(flip, mz, nz);
-                }
-                Interleave(&normals_[x4 + y * w].x, nx, ny, nz);
-            };
-            // The last four interior vertices overlap the previous four where the row does not
-            // divide evenly: writing a normal twice gives the same bits.
-            if (cw >= 5) {
-                for (; x + 3 < cw; x += 4) quad(x);
-                if (x < cw) quad(cw - 4);
-                x = cw;
+        for (; x + 3 < w; x += 4) vertexQuad(below, above, x, &out[x].x);
+        if (x < w) {
+            // The row's last vertices: the last four again where the row is long enough
+            // (the same bits twice), otherwise through a scratch quad.
+            if (w >= 4) {
+                vertexQuad(below, above, w - 4, &out[w - 4].x);
+            } else {
+                Vector3 tail[4];
+                vertexQuad(below, above, 0, &tail[0].x);
+                std::copy(tail, tail + w, out);
             }
         }
-        for (; x <= cw; ++x) vertex(x, y);
     }
 }
 

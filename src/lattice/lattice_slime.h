@@ -177,7 +177,6 @@ private:
 
     std::unique_ptr<ConstraintLanes> lanes_;  // the constraint pass's own layout
     bool scheduleStale_ = false;              // constraints edited since the lanes were built
-    std::vector<float> faceNormals_;          // per cell: lower face x, y, z, then upper face x, y, z
     // The finger pass's tiles of the interior (tileSide points square) and their boxes on
     // prevPos, padded to a multiple of four with empty boxes; the tiles the last finger moved.
     int tileSide_ = 4, tilesX_ = 0, tilesY_ = 0;
@@ -188,7 +187,7 @@ private:
     std::vector<uint32_t> tileSeen_;  // marked with tileStamp_ once in markTiles_
     uint32_t tileStamp_ = 0;
     bool otherValid_ = false;  // the other buffer equals newPos outside movedTiles_
-    std::vector<float> soa_;   // the shape's x, y and z rows for the normals
+    std::vector<float> soa_;   // the normals' rows: two of points, two of faces, one of zero faces
 };
 
 }  // namespace gloop

@@ -200,6 +200,26 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
     }
 }
 
+TEST(LatticeSlime, NormalsMatchTheTriangleLoopOnNarrowAndOddSheets) {
+    // Rows shorter than four vertices and rows that do not divide by four take the tail
+    // paths; a crumpled shape turns faces away from the camera and makes some very short.
+    struct Case {
+        int xmax, ymax;
+    };
+    for (Case c : {Case{2, 2}, Case{3, 7}, Case{6, 3}, Case{9, 4}, Case{41, 5}}) {
+        SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax));
+        LatticeSlime s = MakeSheet(c.xmax, c.ymax);
+        for (int i = 0; i < s.pointCount(); ++i) {
+            const float k = static_cast<float>(i);
+            s.SetPosition(i, s.newPos()[i] + Vector3(0.4f * std::sin(1.7f * k), 0.3f * std::cos(2.3f * k),
+                                                     0.5f * std::sin(0.9f * k)));
+        }
+        s.SetPosition(0, s.newPos()[1]);  // a face of no area
+        s.ComputeNormals();
+        EXPECT_TRUE(SameBits(s.normals(), LatticeReference::Normals(s)));
+    }
+}
+
 TEST(LatticeSlime, EditedConstraintsMatchThePlainOrderAfterARebuild) {
     // Switched-off constraints are skipped; a point naming the same other point twice
     // (which the lanes cannot defer) falls back to the plain pass.
