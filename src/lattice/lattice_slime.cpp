@@ -158,7 +158,18 @@ void LatticeSlime::RebuildConstraintSchedule() {
 }
 
 void LatticeSlime::ResetFixedFlags() {
-    for (VectorData& d : vecData_) d.isCurrentlyFixed = d.isPermanentlyFixed;
+    // The finger pass lists the points where it set flags (some more than once); the others
+    // are still reset.
+    if (flagsUnknown_) {
+        for (VectorData& d : vecData_) d.isCurrentlyFixed = d.isPermanentlyFixed;
+    } else {
+        for (int k = 0; k < flagged_; ++k) {
+            VectorData& d = vecData_[flaggedPoints_[k]];
+            d.isCurrentlyFixed = d.isPermanentlyFixed;
+        }
+    }
+    flagged_ = 0;
+    flagsUnknown_ = false;
 }
 
 int LatticeSlime::FingerSampleCount(float movement) {
@@ -243,6 +254,21 @@ struct ReachQuad {
         DeinterleaveXY(&p->x, xs, ys);
         Test(xs, ys, sure, maybe);
     }
+    /// Test as lane masks, or-ed into sure and maybe.
+    void Accumulate(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 s = dx * dx + dy * dy;
+        if (banded) {
+            sure = sure | Less(s, sIn);
+            maybe = maybe | NotGreater(s, sOut);
+            return;
+        }
+        const Float4 q = s / r2;
+        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
+        const Float4 reach = NotGreater(q, one);
+        sure = sure | (reach & Less(a, in));
+        maybe = maybe | (reach & NotGreater(a, out));
+    }
     void Test(Float4 xs, Float4 ys, int& sure, int& maybe) const {
         const Float4 dx = xs - ax, dy = ys - ay;
         const Float4 s = dx * dx + dy * dy;
@@ -267,13 +293,10 @@ struct ReachQuad {
 //   yes       yes           pressed and dragged by the frame's movement
 //   no        yes           released: stickiness pull and poke kick, positions kept
 //   no        no            pressed (a finger the package lists without either flag)
-inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, int i, Vector3 p, Vector3 f,
-                       Vector3 delta, const Vector3* prev, Vector3* next) {
-    const float w = ReachWeight(s, p, f);
-    if (w == 0) {
-        next[i] = p;
-        return;
-    }
+//
+// TouchWeighted is all of it after the weight w (not 0) is known.
+inline void TouchWeighted(const LatticeSlime& s, VectorData& data, bool release, int i, Vector3 p, float w,
+                          Vector3 delta, const Vector3* prev, Vector3* next) {
     if (release) {
         next[i] = p;
         const float z = p.z;
@@ -324,20 +347,128 @@ inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, in
     next[i] = c;
 }
 
+inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, int i, Vector3 p, Vector3 f,
+                       Vector3 delta, const Vector3* prev, Vector3* next) {
+    const float w = ReachWeight(s, p, f);
+    if (w == 0) {
+        next[i] = p;
+        return;
+    }
+    TouchWeighted(s, data, release, i, p, w, delta, prev, next);
+}
+
+// Lane masks for the four bits of a lane set.
+alignas(16) constexpr int32_t kLaneMasks[16][4] = {{0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},
+                                                   {0, 0, -1, 0},  {-1, 0, -1, 0},  {0, -1, -1, 0},  {-1, -1, -1, 0},
+                                                   {0, 0, 0, -1},  {-1, 0, 0, -1},  {0, -1, 0, -1},  {-1, -1, 0, -1},
+                                                   {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
+inline Float4 LaneMask(int bits) { return LoadMask(kLaneMasks[bits & 0xF]); }
+
+// One sample on four consecutive interior points of a row, lane for lane the arithmetic of
+// ReachWeight and of TouchWeighted's press without flip protection: the exponential only
+// for the lanes the scalar code takes it for, the rest in four lanes.
+struct PressQuad {
+    Float4 ax, ay, r2, sharp, one, nine, half, out, quarter, zero;
+    Float4 ddx, ddy, limX, limY, pressure, c05, c34, c07, six, ten;
+    bool down;  // pressure > 0: the depth is capped from above
+    PressQuad(const LatticeSlime& s, Vector3 at, Vector3 delta)
+        : ax(Splat(at.x)),
+          ay(Splat(at.y)),
+          r2(Splat(s.fingerRadius * s.fingerRadius)),
+          sharp(Splat(s.fingerStrength + 1.0f)),
+          one(Splat(1.0f)),
+          nine(Splat(-9.0f)),
+          half(Splat(0.5f)),
+          out(Splat(kSurelyOut)),
+          quarter(Splat(0.25f)),
+          zero(Zero()),
+          ddx(Splat(delta.x)),
+          ddy(Splat(delta.y)),
+          limX(Splat(s.relativeMovementConstraint * s.xSize)),
+          limY(Splat(s.relativeMovementConstraint * s.ySize)),
+          pressure(Splat(s.fingerPressStrength)),
+          c05(Splat(0.5f)),
+          c34(Splat(3.4f)),
+          c07(Splat(0.7f)),
+          six(Splat(6.0f)),
+          ten(Splat(10.0f)),
+          down(s.fingerPressStrength > 0) {}
+
+    /// Weights of the points (xs, ys); lanes outside `maybe` are known to be 0.
+    Float4 Weights(Float4 xs, Float4 ys, int maybe) const {
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 q = (dx * dx + dy * dy) / r2;
+        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
+        const int need = MoveMask(NotGreater(q, one) & NotGreater(a, out)) & maybe;
+        alignas(16) float av[4], ev[4] = {0, 0, 0, 0};
+        Store(av, a);
+        for (int m = need; m != 0; m &= m - 1) {
+            const int l = __builtin_ctz(static_cast<unsigned>(m));
+            ev[l] = std::exp(av[l]);
+        }
+        const Float4 w = LaneMask(need) & (one / (one + Load(ev)));
+        // At most a quarter is nothing; NaNs stay.
+        return AndNot(w, NotGreater(w, quarter) & Ordered(w, w));
+    }
+    /// Lanes whose weight is not 0.
+    int Active(Float4 w) const { return ~MoveMask(NotGreater(w, zero) & Ordered(w, w)) & 0xF; }
+
+    /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
+    /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
+    int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
+               const Vector3* prev, Vector3* next, int* flagged) const {
+        Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
+        Deinterleave(&prev[i].x, px, py, pz);
+        Deinterleave(&prev[i + 1].x, rx, ry, rz);
+        Deinterleave(&prev[i - 1].x, lx, ly, lz);
+        Deinterleave(&prev[i + width].x, ux, uy, uz);
+        Deinterleave(&prev[i - width].x, dx, dy, dz);
+        Float4 cx = px + w * ddx, cy = py + w * ddy;
+        auto apart = [&](Float4 nx, Float4 ny) GLOOP_F4_LAMBDA {
+            const Float4 ex = cx - nx, ey = cy - ny;
+            return Sqrt(ex * ex + ey * ey);
+        };
+        const Float4 far = Greater(apart(rx, ry), limX) | Greater(apart(lx, ly), limX) | Greater(apart(ux, uy), limY) |
+                           Greater(apart(dx, dy), limY);
+        cx = Select(far, px, cx);
+        cy = Select(far, py, cy);
+        const Float4 a = (c05 * w + c05) * c34 * pressure;
+        const Float4 b = pz + w * pressure;
+        // std::min(a, b) is b < a ? b : a, and std::max(a, b) is a < b ? b : a.
+        const Float4 z1 = down ? Min(b, a) : Max(b, a);
+        const Float4 z2 = z1 + (pz - z1) * c07;
+        const Float4 cz = (six * z2 + rz + lz + uz + dz) / ten;
+        const Float4 on = LaneMask(active);
+        // A quad overlapping the previous one keeps what newPos holds in its other lanes:
+        // the previous quad may have pressed them.
+        if (partial) Deinterleave(&next[i].x, px, py, pz);
+        Interleave(&next[i].x, Select(on, cx, px), Select(on, cy, py), Select(on, cz, pz));
+        for (int m = active; m != 0; m &= m - 1) {
+            const int j = i + __builtin_ctz(static_cast<unsigned>(m));
+            data[j].isCurrentlyFixed = data[j].isPermanentlyFixed || s.isFixedDuringSwipe;
+            *flagged++ = j;
+        }
+        return flagged;
+    }
+};
+
 }  // namespace
 
 void LatticeSlime::CalculateFingerTouch(const Finger& finger, int i, Vector3 pos, Vector3 fingerPos,
                                         Vector3 fingerDistance) {
     if (i < 0 || i >= pointCount()) return;
+    flagsUnknown_ = true;
     TouchPoint(*this, vecData_[i], !finger.down() && finger.wasDown(), i, pos, fingerPos, fingerDistance,
                prevPos().data(), next().data());
 }
 
-// The finger pass works on tiles of the interior, each with the bounding box of its points'
+// The finger pass works on tiles of the interior, each with a bounding box of its points'
 // x and y in prevPos; a sample visits only the tiles whose box meets its reach. The first
 // finger of a frame copies prevPos into newPos whole and measures every tile; a later finger
 // finds the two buffers equal except in the tiles the previous finger moved, so it copies and
-// measures only those.
+// measures only those. A box may be larger than its tile's points need (it only decides
+// which tiles are visited), so rows are read four points at a time, the last four of a row
+// overlapping the previous ones.
 
 void LatticeSlime::SetUpTiles() {
     // About half the finger's reach per tile side: few tiles per sample, few points per tile.
@@ -353,8 +484,6 @@ void LatticeSlime::SetUpTiles() {
     tileHiX_.assign(padded, -INFINITY);
     tileHiY_.assign(padded, -INFINITY);
     tileMoved_.assign(padded, 0);
-    tileSeen_.assign(padded, 0);
-    tileStamp_ = 0;
     tileWindows_.clear();
     for (int ty = 0; ty < tilesY_; ++ty)
         for (int tx = 0; tx < tilesX_; ++tx) {
@@ -362,35 +491,75 @@ void LatticeSlime::SetUpTiles() {
             tileWindows_.push_back(
                 Window{x0, std::min(x0 + tileSide_, width_ - 1) - 1, y0, std::min(y0 + tileSide_, height_ - 1) - 1});
         }
+    // Rows of four points and more are read four at a time; a tile row that does not
+    // divide by four ends with a quad overlapping the one before (or the tile to the left),
+    // its lanes outside the tile masked off.
+    quadTiles_ = width_ >= 6;
+    tileQuads_.clear();
+    for (const Window& w : tileWindows_) {
+        RowQuads q{};
+        int x = w.x0;
+        for (; x + 3 <= w.x1; x += 4) q.x[q.n] = x, q.mask[q.n++] = 0xF;
+        if (x <= w.x1) {
+            const int start = w.x1 - 3;
+            q.x[q.n] = start, q.mask[q.n++] = (0xF << (x - start)) & 0xF;
+        }
+        tileQuads_.push_back(q);
+    }
     movedTiles_.clear();
     hitTiles_.clear();
+    markTiles_.clear();
+    // Room for every point flagged a few times over.
+    flaggedPoints_.assign(4 * static_cast<size_t>(width_) * height_ + 16, 0);
+    flagged_ = 0;
     hitTiles_.reserve(padded);
     markTiles_.reserve(padded);
     movedTiles_.reserve(padded);
+    candidates_.reserve(padded);
+    candidateMarks_.reserve(padded);
     otherValid_ = false;
+    flagsUnknown_ = false;
 }
 
 // The box of tile t's x and y in `pos`; a tile with a point whose x or y is not finite gets
 // the whole plane, so every sample visits it (as visiting every point would).
 void LatticeSlime::MeasureTile(int t, const Vector3* pos) {
     const Window& w = tileWindows_[t];
-    Float4 loX = Splat(INFINITY), hiX = Splat(-INFINITY), loY = loX, hiY = hiX;
-    // x - x is 0 for finite x and NaN for infinities and NaNs.
-    Float4 ok = Ordered(Zero(), Zero());
-    for (int y = w.y0; y <= w.y1; ++y) {
-        int x = w.x0;
-        for (; x + 3 <= w.x1; x += 4) {
-            Float4 xs, ys;
-            DeinterleaveXY(&pos[x + y * width_].x, xs, ys);
-            ok = ok & Ordered(xs - xs, ys - ys);
-            loX = Min(loX, xs), hiX = Max(hiX, xs), loY = Min(loY, ys), hiY = Max(hiY, ys);
+    alignas(16) float lo[12], hi[12];
+    // x - x is 0 for finite x and NaN for infinities and NaNs; z takes part too (it only
+    // makes a box larger).
+    Float4 bad = Zero();
+    if (quadTiles_) {
+        // Four points are three registers of the same layout whatever the quad, so the
+        // registers themselves are reduced and split into x and y once at the end. Lanes of
+        // other tiles only widen the box.
+        const RowQuads& q = tileQuads_[t];
+        Float4 loA = Splat(INFINITY), loB = loA, loC = loA, hiA = Splat(-INFINITY), hiB = hiA, hiC = hiA;
+        for (int y = w.y0; y <= w.y1; ++y) {
+            const Vector3* row = pos + static_cast<size_t>(y) * width_;
+            for (int k = 0; k < q.n; ++k) {
+                const float* f = &row[q.x[k]].x;
+                const Float4 a = LoadUnaligned(f), b = LoadUnaligned(f + 4), c = LoadUnaligned(f + 8);
+                bad = bad + (a - a) + (b - b) + (c - c);
+                loA = Min(loA, a), loB = Min(loB, b), loC = Min(loC, c);
+                hiA = Max(hiA, a), hiB = Max(hiB, b), hiC = Max(hiC, c);
+            }
         }
-        for (; x <= w.x1; ++x) {
-            const Float4 xs = Splat(pos[x + y * width_].x), ys = Splat(pos[x + y * width_].y);
-            ok = ok & Ordered(xs - xs, ys - ys);
-            loX = Min(loX, xs), hiX = Max(hiX, xs), loY = Min(loY, ys), hiY = Max(hiY, ys);
-        }
+        Store(lo, loA), Store(lo + 4, loB), Store(lo + 8, loC);
+        Store(hi, hiA), Store(hi + 4, hiB), Store(hi + 8, hiC);
+    } else {
+        for (int l = 0; l < 12; ++l) lo[l] = INFINITY, hi[l] = -INFINITY;
+        for (int y = w.y0; y <= w.y1; ++y)
+            for (int x = w.x0; x <= w.x1; ++x) {
+                const Vector3 v = pos[x + y * width_];
+                bad = bad + Splat(v.x - v.x) + Splat(v.y - v.y);
+                lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
+                lo[1] = std::min(lo[1], v.y), hi[1] = std::max(hi[1], v.y);
+            }
     }
+    Float4 loX, loY, hiX, hiY;
+    DeinterleaveXY(lo, loX, loY);
+    DeinterleaveXY(hi, hiX, hiY);
     // Every lane to the smallest (largest), then (loX, hiX, loY, hiY) in one register.
     auto lowest = [](Float4 v) {
         v = Min(v, Shuffle<2, 3, 0, 1>(v, v));
@@ -402,7 +571,7 @@ void LatticeSlime::MeasureTile(int t, const Vector3* pos) {
     };
     alignas(16) float box[4];
     Store(box, MoveLowHigh(UnpackLow(lowest(loX), highest(hiX)), UnpackLow(lowest(loY), highest(hiY))));
-    const bool finite = MoveMask(ok) == 0xF;
+    const bool finite = MoveMask(Ordered(bad, bad)) == 0xF;
     tileLoX_[t] = finite ? box[0] : -INFINITY;
     tileHiX_[t] = finite ? box[1] : INFINITY;
     tileLoY_[t] = finite ? box[2] : -INFINITY;
@@ -420,9 +589,23 @@ void LatticeSlime::RestoreOtherBuffer() {
     } else {
         for (int t : movedTiles_) {
             const Window& w = tileWindows_[t];
+            // Four points (three quads of floats) at a time; a quad overlapping the previous
+            // one or the neighbouring tile copies points that already agree.
             for (int y = w.y0; y <= w.y1; ++y) {
-                const size_t i = static_cast<size_t>(w.x0) + static_cast<size_t>(y) * width_;
-                std::memcpy(out + i, prev + i, sizeof(Vector3) * static_cast<size_t>(w.x1 - w.x0 + 1));
+                const size_t row = static_cast<size_t>(y) * width_;
+                if (!quadTiles_) {
+                    std::copy(prev + row + w.x0, prev + row + w.x1 + 1, out + row + w.x0);
+                    continue;
+                }
+                const RowQuads& q = tileQuads_[t];
+                for (int k = 0; k < q.n; ++k) {
+                    const float* from = &prev[row + q.x[k]].x;
+                    float* to = &out[row + q.x[k]].x;
+                    const Float4 a = LoadUnaligned(from), b = LoadUnaligned(from + 4), c = LoadUnaligned(from + 8);
+                    StoreUnaligned(to, a);
+                    StoreUnaligned(to + 4, b);
+                    StoreUnaligned(to + 8, c);
+                }
             }
             MeasureTile(t, prev);
         }
@@ -432,99 +615,104 @@ void LatticeSlime::RestoreOtherBuffer() {
     otherValid_ = true;
 }
 
-// The tiles whose box meets [left, right] x [bottom, top], four boxes at a time, into hitTiles_.
+// The tiles whose box meets [left, right] x [bottom, top], four boxes at a time, into
+// candidates_.
 void LatticeSlime::TilesMeeting(float left, float right, float bottom, float top) {
-    hitTiles_.clear();
+    candidates_.clear();
     const Float4 l = Splat(left), r = Splat(right), b = Splat(bottom), t = Splat(top);
     for (size_t q = 0; q < tileLoX_.size(); q += 4) {
         // A box meets when it is neither wholly left, right, below nor above; NaN bounds meet.
         const Float4 apart = Less(LoadUnaligned(&tileHiX_[q]), l) | Greater(LoadUnaligned(&tileLoX_[q]), r) |
                              Less(LoadUnaligned(&tileHiY_[q]), b) | Greater(LoadUnaligned(&tileLoY_[q]), t);
         for (int m = ~MoveMask(apart) & 0xF; m != 0; m &= m - 1)
-            hitTiles_.push_back(static_cast<int>(q) + __builtin_ctz(static_cast<unsigned>(m)));
+            candidates_.push_back(static_cast<int>(q) + __builtin_ctz(static_cast<unsigned>(m)));
     }
     // Padding tiles have empty boxes and never meet, except that a NaN bound meets anything.
-    while (!hitTiles_.empty() && hitTiles_.back() >= tilesX_ * tilesY_) hitTiles_.pop_back();
+    while (!candidates_.empty() && candidates_.back() >= tilesX_ * tilesY_) candidates_.pop_back();
 }
 
 void LatticeSlime::AllTiles() {
-    hitTiles_.clear();
-    for (int t = 0; t < tilesX_ * tilesY_; ++t) hitTiles_.push_back(t);
+    candidates_.clear();
+    for (int t = 0; t < tilesX_ * tilesY_; ++t) candidates_.push_back(t);
+}
+
+void LatticeSlime::Flag(int i) {
+    vecData_[i].isCurrentlyFixed = true;
+    *RoomToFlag(1) = i;
+    ++flagged_;
+}
+
+// Where the next n flagged points go. Without a reset between frames the list would only
+// grow: when it is full, the next reset goes over every point instead and the list starts
+// again.
+int* LatticeSlime::RoomToFlag(int n) {
+    if (flagged_ + n > static_cast<int>(flaggedPoints_.size())) {
+        flagsUnknown_ = true;
+        flagged_ = 0;
+    }
+    return flaggedPoints_.data() + flagged_;
 }
 
 // Every quad of a tile is tested before any flag or position of the tile is written: a store
 // whose value waits on a square root holds back the processor's later loads, so the tests of
 // one tile run side by side and the writes follow. Bit 4k + l of the result stands for lane l
-// of the k-th quad, quads row by row (kMaxTileSide / 4 per row).
-constexpr int kQuadsPerRow = 2;  // a tile row is at most eight points
-
+// of the k-th quad, quads row by row (two per row at most); lanes of other tiles are clear.
 template <class Test>
-inline void TestTileQuads(const LatticeSlime::Window& w, int width, Test&& test, uint64_t& sure, uint64_t& maybe) {
+inline void TestTileQuads(const LatticeSlime::Window& w, const RowQuads& q, int width, Test&& test, uint64_t& sure,
+                          uint64_t& maybe) {
     sure = maybe = 0;
     for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
-        for (int x = w.x0, k = row * kQuadsPerRow; x + 3 <= w.x1; x += 4, ++k) {
+        for (int k = 0; k < q.n; ++k) {
             int s, m;
-            test(x + y * width, s, m);
-            sure |= static_cast<uint64_t>(s) << (4 * k);
-            maybe |= static_cast<uint64_t>(m) << (4 * k);
+            test(q.x[k] + y * width, s, m);
+            sure |= static_cast<uint64_t>(s & q.mask[k]) << (4 * (2 * row + k));
+            maybe |= static_cast<uint64_t>(m & q.mask[k]) << (4 * (2 * row + k));
         }
 }
 
 // The samples before the last one leave only their fixed marks (the last sample's positions
 // are the ones that remain), so they are marked together: one visit of every tile any of them
-// meets, each quad loaded once and tested against each sample. Marks without branches on the
-// reach: the tests decide all but the few points right at the quarter weight (and NaNs),
-// which take the exact exponent.
-void LatticeSlime::MarkPressed(const Vector3* at, int count, bool windowed, float near) {
+// meets, each quad loaded once and tested against the samples that meet its tile. Marks
+// without branches on the reach: the tests decide all but the few points right at the quarter
+// weight (and NaNs), which take the exact exponent.
+void LatticeSlime::MarkPressed(const Vector3* at, int count) {
     const Vector3* prev = prevPos().data();
     const float r2 = fingerRadius * fingerRadius, sharp = fingerStrength + 1.0f;
-    ReachQuad quad[4] = {ReachQuad(at[0], r2, sharp), ReachQuad(at[count > 1 ? 1 : 0], r2, sharp),
-                         ReachQuad(at[count > 2 ? 2 : 0], r2, sharp), ReachQuad(at[count > 3 ? 3 : 0], r2, sharp)};
-    // The tiles met by any of the samples, each once.
-    markTiles_.clear();
-    ++tileStamp_;
-    for (int s = 0; s < count; ++s) {
-        if (windowed) TilesMeeting(at[s].x - near, at[s].x + near, at[s].y - near, at[s].y + near);
-        else AllTiles();
-        for (int t : hitTiles_)
-            if (tileSeen_[t] != tileStamp_) {
-                tileSeen_[t] = tileStamp_;
-                markTiles_.push_back(t);
-            }
-    }
+    const ReachQuad quad[4] = {ReachQuad(at[0], r2, sharp), ReachQuad(at[count > 1 ? 1 : 0], r2, sharp),
+                               ReachQuad(at[count > 2 ? 2 : 0], r2, sharp),
+                               ReachQuad(at[count > 3 ? 3 : 0], r2, sharp)};
     auto exact = [&](int i) {
         for (int s = 0; s < count; ++s)
             if (InReach(*this, prev[i], at[s])) return true;
         return false;
     };
-    for (int t : markTiles_) {
+    for (size_t c = 0; c < markTiles_.size(); ++c) {
+        const int t = markTiles_[c];
+        const unsigned samples = candidateMarks_[c];
         const Window& w = tileWindows_[t];
-        for (int y = w.y0; y <= w.y1; ++y) {
-            int x = w.x0;
-            for (; x + 3 <= w.x1; x += 4) {
-                const int i = x + y * width_;
-                Float4 xs, ys;
+        if (!quadTiles_) {
+            for (int y = w.y0; y <= w.y1; ++y)
+                for (int x = w.x0; x <= w.x1; ++x)
+                    if (exact(x + y * width_)) Flag(x + y * width_);
+            continue;
+        }
+        const RowQuads& q = tileQuads_[t];
+        for (int y = w.y0; y <= w.y1; ++y)
+            for (int k = 0; k < q.n; ++k) {
+                const int i = q.x[k] + y * width_;
+                Float4 xs, ys, sureLanes = Zero(), maybeLanes = Zero();
                 DeinterleaveXY(&prev[i].x, xs, ys);
-                int sure = 0, maybe = 0;
-                for (int s = 0; s < count; ++s) {
-                    int a, b;
-                    quad[s].Test(xs, ys, a, b);
-                    sure |= a, maybe |= b;
-                }
-                for (int l = 0; l < 4; ++l) {
-                    VectorData& d = vecData_[i + l];
-                    d.isCurrentlyFixed = d.isCurrentlyFixed | (((sure >> l) & 1) != 0);
-                }
+                for (unsigned m = samples; m != 0; m &= m - 1)
+                    quad[__builtin_ctz(m)].Accumulate(xs, ys, sureLanes, maybeLanes);
+                const int maybe = MoveMask(maybeLanes) & q.mask[k];
+                if (maybe == 0) continue;
+                const int sure = MoveMask(sureLanes) & maybe;
+                for (int m = sure; m != 0; m &= m - 1) Flag(i + __builtin_ctz(static_cast<unsigned>(m)));
                 for (int m = maybe & ~sure; m != 0; m &= m - 1) {
                     const int l = __builtin_ctz(static_cast<unsigned>(m));
-                    if (exact(i + l)) vecData_[i + l].isCurrentlyFixed = true;
+                    if (exact(i + l)) Flag(i + l);
                 }
             }
-            for (; x <= w.x1; ++x) {
-                const int i = x + y * width_;
-                if (exact(i)) vecData_[i].isCurrentlyFixed = true;
-            }
-        }
     }
 }
 
@@ -535,28 +723,54 @@ void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta) {
     const Vector3* prev = prevPos().data();
     Vector3* out = buffers_[current_].data();
     const ReachQuad quad(at, fingerRadius * fingerRadius, fingerStrength + 1.0f);
+    const PressQuad press(*this, at, delta);
+    // Flip protection and releases take the scalar steps after the weights.
+    const bool lanes = !release && static_cast<int>(flipProtectionLevel) < 50;
     auto test = [&](int i, int& sure, int& maybe) { quad.Test(prev + i, sure, maybe); };
     for (int t : hitTiles_) {
         const Window& w = tileWindows_[t];
-        uint64_t sure, maybe;
-        TestTileQuads(w, width_, test, sure, maybe);
-        bool touched = maybe != 0;
-        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row) {
-            int x = w.x0;
-            for (int k = row * kQuadsPerRow; x + 3 <= w.x1; x += 4, ++k) {
-                const int i = x + y * width_;
-                for (unsigned m = (maybe >> (4 * k)) & 0xF; m != 0; m &= m - 1) {
-                    const int l = __builtin_ctz(m);
-                    TouchPoint(*this, vecData_[i + l], release, i + l, prev[i + l], at, delta, prev, out);
+        bool touched = false;
+        if (!quadTiles_) {
+            for (int y = w.y0; y <= w.y1; ++y)
+                for (int x = w.x0; x <= w.x1; ++x) {
+                    const int i = x + y * width_;
+                    TouchPoint(*this, vecData_[i], release, i, prev[i], at, delta, prev, out);
+                    if (!release) *RoomToFlag(1) = i, ++flagged_;
                 }
-            }
-            for (; x <= w.x1; ++x) {
-                const int i = x + y * width_;
-                TouchPoint(*this, vecData_[i], release, i, prev[i], at, delta, prev, out);
-                touched = true;
-            }
+            touched = true;
+        } else {
+            const RowQuads& q = tileQuads_[t];
+            uint64_t sure, maybe;
+            TestTileQuads(w, q, width_, test, sure, maybe);
+            for (int y = w.y0, row = 0; maybe != 0 && y <= w.y1; ++y, ++row)
+                for (int k = 0; k < q.n; ++k) {
+                    const int bits = static_cast<int>((maybe >> (4 * (2 * row + k))) & 0xF);
+                    if (bits == 0) continue;
+                    const int i = q.x[k] + y * width_;
+                    Float4 xs, ys;
+                    DeinterleaveXY(&prev[i].x, xs, ys);
+                    const Float4 weights = press.Weights(xs, ys, bits);
+                    const int active = press.Active(weights);
+                    if (active == 0) continue;
+                    touched = true;
+                    if (lanes) {
+                        int* room = RoomToFlag(4);
+                        flagged_ = static_cast<int>(press.Press(*this, vecData_.data(), i, width_, weights, active,
+                                                                q.mask[k] != 0xF, prev, out, room) -
+                                                    flaggedPoints_.data());
+                        continue;
+                    }
+                    alignas(16) float wv[4];
+                    Store(wv, weights);
+                    for (int m = active; m != 0; m &= m - 1) {
+                        const int l = __builtin_ctz(static_cast<unsigned>(m));
+                        TouchWeighted(*this, vecData_[i + l], release, i + l, prev[i + l], wv[l], delta, prev, out);
+                        if (!release) *RoomToFlag(1) = i + l, ++flagged_;
+                    }
+                }
         }
-        if (touched && !release && !tileMoved_[t]) {
+        if (!touched || release) continue;
+        if (!tileMoved_[t]) {
             tileMoved_[t] = 1;
             movedTiles_.push_back(t);
         }
@@ -590,10 +804,68 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
     const bool release = !finger.down() && finger.wasDown();
     Vector3 at[5];
     for (int s = 0; s < samples; ++s) at[s] = last + delta * (static_cast<float>(s) / samples);
-    if (!release && isFixedDuringSwipe && samples > 1) MarkPressed(at, samples - 1, windowed, near);
+    const int marks = !release && isFixedDuringSwipe && samples > 1 ? samples - 1 : 0;
+    // One scan of the boxes for all the finger's samples, then each sample's own tiles among
+    // those.
+    if (windowed) {
+        float left = at[0].x, right = at[0].x, bottom = at[0].y, top = at[0].y;
+        for (int s = 1; s < samples; ++s) {
+            left = std::min(left, at[s].x), right = std::max(right, at[s].x);
+            bottom = std::min(bottom, at[s].y), top = std::max(top, at[s].y);
+        }
+        TilesMeeting(left - reach, right + reach, bottom - reach, top + reach);
+    } else {
+        AllTiles();
+    }
+    // The candidates' boxes side by side, four at a time: lower x, upper x, lower y, upper y.
+    const int count = static_cast<int>(candidates_.size()), groups = (count + 3) / 4;
+    candidateBoxes_.resize(static_cast<size_t>(groups) * 16);
+    for (int c = 0; c < groups * 4; ++c) {
+        float* box = &candidateBoxes_[static_cast<size_t>(c / 4) * 16 + c % 4];
+        const int t = c < count ? candidates_[c] : -1;
+        box[0] = t >= 0 ? tileLoX_[t] : INFINITY;
+        box[4] = t >= 0 ? tileHiX_[t] : -INFINITY;
+        box[8] = t >= 0 ? tileLoY_[t] : INFINITY;
+        box[12] = t >= 0 ? tileHiY_[t] : -INFINITY;
+    }
+    // Per group, the candidates whose box meets sample s's square of half side `by` (all of
+    // them when the samples are not windowed); NaN bounds meet.
+    meetBits_.resize(static_cast<size_t>(groups) * 5);
+    auto meeting = [&](int s, float by, uint8_t* bits) {
+        for (int g = 0; g < groups; ++g) {
+            const int valid = g + 1 < groups ? 0xF : 0xF >> (4 * groups - count);
+            if (!windowed) {
+                bits[g] = static_cast<uint8_t>(valid);
+                continue;
+            }
+            const float* box = &candidateBoxes_[static_cast<size_t>(g) * 16];
+            const Float4 apart = Less(LoadUnaligned(box + 4), Splat(at[s].x - by)) |
+                                 Greater(LoadUnaligned(box), Splat(at[s].x + by)) |
+                                 Less(LoadUnaligned(box + 12), Splat(at[s].y - by)) |
+                                 Greater(LoadUnaligned(box + 8), Splat(at[s].y + by));
+            bits[g] = static_cast<uint8_t>(~MoveMask(apart) & valid);
+        }
+    };
+    if (marks > 0) {
+        for (int s = 0; s < marks; ++s) meeting(s, near, &meetBits_[static_cast<size_t>(s) * groups]);
+        markTiles_.clear();
+        candidateMarks_.clear();
+        for (int c = 0; c < count; ++c) {
+            unsigned m = 0;
+            for (int s = 0; s < marks; ++s)
+                m |= ((meetBits_[static_cast<size_t>(s) * groups + c / 4] >> (c % 4)) & 1u) << s;
+            if (m == 0) continue;
+            markTiles_.push_back(candidates_[c]);
+            candidateMarks_.push_back(static_cast<uint8_t>(m));
+        }
+        MarkPressed(at, marks);
+    }
     for (int s = release ? 0 : samples - 1; s < samples; ++s) {
-        if (windowed) TilesMeeting(at[s].x - reach, at[s].x + reach, at[s].y - reach, at[s].y + reach);
-        else AllTiles();
+        meeting(s, reach, meetBits_.data());
+        hitTiles_.clear();
+        for (int g = 0; g < groups; ++g)
+            for (unsigned m = meetBits_[g]; m != 0; m &= m - 1)
+                hitTiles_.push_back(candidates_[4 * g + __builtin_ctz(m)]);
         TouchSample(release, at[s], delta);
     }
 }

@@ -172,10 +172,12 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
     struct Case {
         int xmax, ymax;
         FlipProtectionLevel level;
-        float fingerRadius;  // 2.2 reaches nine points either side: the finger pass takes wider tiles
+        float fingerRadius;  // 2.2 reaches nine points either side: the finger pass takes wider tiles;
+                             // rows of five points are too short to read four at a time
     };
     for (Case c : {Case{41, 41, FlipProtectionLevel::Med, 1}, Case{41, 41, FlipProtectionLevel::None, 1},
-                   Case{13, 8, FlipProtectionLevel::High, 1}, Case{41, 41, FlipProtectionLevel::Low, 2.2f}}) {
+                   Case{13, 8, FlipProtectionLevel::High, 1}, Case{41, 41, FlipProtectionLevel::Low, 2.2f},
+                   Case{5, 9, FlipProtectionLevel::None, 2.5f}}) {
         SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax) + ", reach " +
                      std::to_string(c.fingerRadius));
         LatticeSlime fast = LivelySheet(c.xmax, c.ymax, c.level, c.fingerRadius),
