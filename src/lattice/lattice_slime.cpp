@@ -69,6 +69,7 @@ void LatticeSlime::BuildSheet() {
     normals_.assign(n, Vector3{});
     tris_.assign(static_cast<size_t>(6 * ymax - 6) * (xmax - 1), 0);
     soa_.assign(static_cast<size_t>(24) * (xmax + 12), 0.0f);
+    turnQuads_.assign(static_cast<size_t>(ymax) * (xmax / 4 + 2), nullptr);
     const int xm = xmid(), ym = ymid();
 
     // A shallow dome whose rim is a circle of 0.6 * xmax points around the centre point.
@@ -1053,6 +1054,21 @@ void LatticeSlime::ComputeNormals() {
         b = big & (b / m);
         c = big & (c / m);
     };
+    // Normals that face away (a folded sheet) get z negated by its sign bit, as the scalar
+    // -z does, and are normalised again; lanes that face the camera keep their bits, so
+    // turning a normal twice is the same as once.
+    auto turn = [&](float* out) GLOOP_F4_LAMBDA {
+        Float4 nx, ny, nz;
+        Deinterleave(out, nx, ny, nz);
+        const Float4 flip = Greater(nz, zero);
+        Float4 mx = nx, my = ny, mz = nz ^ sign;
+        normalise(mx, my, mz);
+        Interleave(out, Select(flip, mx, nx), Select(flip, my, ny), Select(flip, mz, nz));
+    };
+    // The quads with a normal to turn are listed and turned after the pass: that keeps an
+    // unpredictable branch and a second division chain out of the summing loop.
+    float** turns = turnQuads_.data();
+    int turnCount = 0;
     auto vertexQuad = [&](float* const* below, float* const* above, int x, float* out) GLOOP_F4_LAMBDA {
         auto sum = [&](int f, int g) GLOOP_F4_LAMBDA {
             Float4 s = zero;
@@ -1065,17 +1081,9 @@ void LatticeSlime::ComputeNormals() {
         };
         Float4 nx = sum(0, 3), ny = sum(1, 4), nz = sum(2, 5);
         normalise(nx, ny, nz);
-        // Normals that face away (a folded sheet) get z negated by its sign bit, as the
-        // scalar -z does, and are normalised again.
-        const Float4 flip = Greater(nz, zero);
-        if (MoveMask(flip) != 0) {
-            Float4 mx = nx, my = ny, mz = nz ^ sign;
-            normalise(mx, my, mz);
-            nx = Select(flip, mx, nx);
-            ny = Select(flip, my, ny);
-            nz = Select(flip, mz, nz);
-        }
         Interleave(out, nx, ny, nz);
+        turns[turnCount] = out;
+        turnCount += MoveMask(Greater(nz, zero)) != 0 ? 1 : 0;
     };
     for (int c = 0; c < 6; ++c) std::fill(zeroRow[c], zeroRow[c] + stride, 0.0f);
     for (int r = 0; r < 2; ++r)
@@ -1102,10 +1110,13 @@ void LatticeSlime::ComputeNormals() {
             } else {
                 Vector3 tail[4];
                 vertexQuad(below, above, 0, &tail[0].x);
+                turn(&tail[0].x);
+                turnCount -= turnCount > 0 && turns[turnCount - 1] == &tail[0].x ? 1 : 0;
                 std::copy(tail, tail + w, out);
             }
         }
     }
+    for (int k = 0; k < turnCount; ++k) turn(turns[k]);
 }
 
 bool LatticeSlime::UpdateRefractionUvs() {
