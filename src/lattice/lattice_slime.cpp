@@ -524,27 +524,37 @@ void LatticeSlime::SetUpTiles() {
 
 // The box of tile t's x and y in `pos`; a tile with a point whose x or y is not finite gets
 // the whole plane, so every sample visits it (as visiting every point would).
-void LatticeSlime::MeasureTile(int t, const Vector3* pos) {
+void LatticeSlime::MeasureTile(int t, const Vector3* pos, Vector3* copy) {
     const Window& w = tileWindows_[t];
     alignas(16) float lo[12], hi[12];
-    // x - x is 0 for finite x and NaN for infinities and NaNs; z takes part too (it only
-    // makes a box larger).
-    Float4 bad = Zero();
+    // A sum of the coordinates is NaN or infinite when one of them is not finite (or when it
+    // overflows, which only makes the box larger); z takes part too.
+    Float4 sum = Zero();
     if (quadTiles_) {
         // Four points are three registers of the same layout whatever the quad, so the
         // registers themselves are reduced and split into x and y once at the end. Lanes of
         // other tiles only widen the box.
         const RowQuads& q = tileQuads_[t];
         Float4 loA = Splat(INFINITY), loB = loA, loC = loA, hiA = Splat(-INFINITY), hiB = hiA, hiC = hiA;
-        for (int y = w.y0; y <= w.y1; ++y) {
-            const Vector3* row = pos + static_cast<size_t>(y) * width_;
-            for (int k = 0; k < q.n; ++k) {
-                const float* f = &row[q.x[k]].x;
-                const Float4 a = LoadUnaligned(f), b = LoadUnaligned(f + 4), c = LoadUnaligned(f + 8);
-                bad = bad + (a - a) + (b - b) + (c - c);
-                loA = Min(loA, a), loB = Min(loB, b), loC = Min(loC, c);
-                hiA = Max(hiA, a), hiB = Max(hiB, b), hiC = Max(hiC, c);
+        auto take = [&](size_t at) GLOOP_F4_LAMBDA {
+            const float* f = &pos[at].x;
+            const Float4 a = LoadUnaligned(f), b = LoadUnaligned(f + 4), c = LoadUnaligned(f + 8);
+            if (copy) {
+                float* to = &copy[at].x;
+                StoreUnaligned(to, a), StoreUnaligned(to + 4, b), StoreUnaligned(to + 8, c);
             }
+            sum = sum + a + b + c;
+            loA = Min(loA, a), loB = Min(loB, b), loC = Min(loC, c);
+            hiA = Max(hiA, a), hiB = Max(hiB, b), hiC = Max(hiC, c);
+        };
+        const size_t width = static_cast<size_t>(width_), first = static_cast<size_t>(w.y0) * width;
+        if (q.n == 1 && w.y1 - w.y0 == 3) {
+            // The usual tile of four by four points.
+            const size_t at = first + static_cast<size_t>(q.x[0]);
+            take(at), take(at + width), take(at + 2 * width), take(at + 3 * width);
+        } else {
+            for (size_t row = first, end = static_cast<size_t>(w.y1) * width; row <= end; row += width)
+                for (int k = 0; k < q.n; ++k) take(row + static_cast<size_t>(q.x[k]));
         }
         Store(lo, loA), Store(lo + 4, loB), Store(lo + 8, loC);
         Store(hi, hiA), Store(hi + 4, hiB), Store(hi + 8, hiC);
@@ -553,30 +563,26 @@ void LatticeSlime::MeasureTile(int t, const Vector3* pos) {
         for (int y = w.y0; y <= w.y1; ++y)
             for (int x = w.x0; x <= w.x1; ++x) {
                 const Vector3 v = pos[x + y * width_];
-                bad = bad + Splat(v.x - v.x) + Splat(v.y - v.y);
+                sum = sum + Splat(v.x) + Splat(v.y);
                 lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
                 lo[1] = std::min(lo[1], v.y), hi[1] = std::max(hi[1], v.y);
             }
     }
+    // The x and y lanes of the reduced registers, the upper bounds negated so that one
+    // minimum of the transposed four gives (lower x, -upper x, lower y, -upper y).
+    const Float4 sign = Splat(-0.0f);
     Float4 loX, loY, hiX, hiY;
     DeinterleaveXY(lo, loX, loY);
     DeinterleaveXY(hi, hiX, hiY);
-    // Every lane to the smallest (largest), then (loX, hiX, loY, hiY) in one register.
-    auto lowest = [](Float4 v) {
-        v = Min(v, Shuffle<2, 3, 0, 1>(v, v));
-        return Min(v, Shuffle<1, 0, 3, 2>(v, v));
-    };
-    auto highest = [](Float4 v) {
-        v = Max(v, Shuffle<2, 3, 0, 1>(v, v));
-        return Max(v, Shuffle<1, 0, 3, 2>(v, v));
-    };
-    alignas(16) float box[4];
-    Store(box, MoveLowHigh(UnpackLow(lowest(loX), highest(hiX)), UnpackLow(lowest(loY), highest(hiY))));
-    const bool finite = MoveMask(Ordered(bad, bad)) == 0xF;
-    tileLoX_[t] = finite ? box[0] : -INFINITY;
-    tileHiX_[t] = finite ? box[1] : INFINITY;
-    tileLoY_[t] = finite ? box[2] : -INFINITY;
-    tileHiY_[t] = finite ? box[3] : INFINITY;
+    hiX = hiX ^ sign, hiY = hiY ^ sign;
+    Transpose(loX, hiX, loY, hiY);
+    alignas(16) float b[4];
+    Store(b, Min(Min(loX, hiX), Min(loY, hiY)));
+    const bool finite = MoveMask(Ordered(sum - sum, sum - sum)) == 0xF;
+    tileLoX_[t] = finite ? b[0] : -INFINITY;
+    tileHiX_[t] = finite ? -b[1] : INFINITY;
+    tileLoY_[t] = finite ? b[2] : -INFINITY;
+    tileHiY_[t] = finite ? -b[3] : INFINITY;
 }
 
 // newPos made equal to prevPos, and the tiles measured on prevPos.
@@ -584,9 +590,16 @@ void LatticeSlime::RestoreOtherBuffer() {
     const Vector3* prev = prevPos().data();
     Vector3* out = buffers_[current_].data();
     const int tiles = tilesX_ * tilesY_;
-    if (!otherValid_) {
+    if (!otherValid_ && !quadTiles_) {
         std::memcpy(out, prev, sizeof(Vector3) * static_cast<size_t>(pointCount()));
         for (int t = 0; t < tiles; ++t) MeasureTile(t, prev);
+    } else if (!otherValid_) {
+        // Each tile copied as it is measured, then the border.
+        for (int t = 0; t < tiles; ++t) MeasureTile(t, prev, out);
+        const size_t w = static_cast<size_t>(width_), top = static_cast<size_t>(height_ - 1) * w;
+        std::memcpy(out, prev, sizeof(Vector3) * w);
+        std::memcpy(out + top, prev + top, sizeof(Vector3) * w);
+        for (size_t i = w; i < top; i += w) out[i] = prev[i], out[i + w - 1] = prev[i + w - 1];
     } else {
         for (int t : movedTiles_) {
             const Window& w = tileWindows_[t];

@@ -156,7 +156,8 @@ private:
 
     // Finger-pass steps (lattice_slime.cpp).
     void SetUpTiles();
-    void MeasureTile(int tile, const Vector3* pos);
+    /// The box of a tile's points in pos; with `copy`, also copies them there.
+    void MeasureTile(int tile, const Vector3* pos, Vector3* copy = nullptr);
     void RestoreOtherBuffer();
     void TilesMeeting(float left, float right, float bottom, float top);
     void AllTiles();

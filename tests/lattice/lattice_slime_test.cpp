@@ -222,6 +222,25 @@ TEST(LatticeSlime, NormalsMatchTheTriangleLoopOnNarrowAndOddSheets) {
     }
 }
 
+TEST(LatticeSlime, FingerPassTreatsPointsThatAreNotFiniteAsThePlainOrderDoes) {
+    // A NaN point counts as in reach of every sample wherever the finger is; an infinite one
+    // as out of reach. The fast pass must find both, far from the finger, and still agree.
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (Vector3 odd : {Vector3(nan, 0, 0), Vector3(0, inf, 0), Vector3(0, 0, nan)}) {
+        LatticeSlime fast = MakeSheet(), plain = MakeSheet();
+        for (LatticeSlime* s : {&fast, &plain}) {
+            s->SetPosition(s->vi(33, 30), odd);
+            s->ResetFixedFlags();
+        }
+        fast.PressFinger(Down(), {-2, -2, 0}, {-1, -1.5f, 0});
+        LatticeReference::PressFinger(plain, Down(), {-2, -2, 0}, {-1, -1.5f, 0});
+        EXPECT_TRUE(SameBits(fast.newPos(), plain.newPos()));
+        EXPECT_TRUE(SameVelocities(fast, plain));
+        EXPECT_EQ(fast.FixedCount(), plain.FixedCount());
+        EXPECT_EQ(fast.vecData()[fast.vi(33, 30)].isCurrentlyFixed, plain.vecData()[plain.vi(33, 30)].isCurrentlyFixed);
+    }
+}
+
 TEST(LatticeSlime, EditedConstraintsMatchThePlainOrderAfterARebuild) {
     // Switched-off constraints are skipped; a point naming the same other point twice
     // (which the lanes cannot defer) falls back to the plain pass.
