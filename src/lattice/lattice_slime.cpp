@@ -1143,26 +1143,52 @@ bool LatticeSlime::UpdateRefractionUvs() {
         const float cy = y != 0 ? (p[i].z - p[i - width_].z) * r : 0.0f;
         uvs_[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
     };
-    // Four points of a row at a time after its first: the same expressions lane by lane.
+    if (width_ < 4) {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) one(x, y);
+        isRefractionChanged = refractionLevel != 0;
+        return true;
+    }
+    // Four points of a row at a time, the same expressions lane by lane; the depths to the
+    // left come from the previous quad, those below from the previous row's depths. A
+    // missing neighbour's difference is +0, and a - (+0) is a, bit for bit.
     const Float4 vr = Splat(r), vhx = Splat(hx), vhy = Splat(hy), vxs = Splat(xSize), vys = Splat(ySize);
+    const Float4 notFirst = LaneMask(0xE);
+    float* below = soa_.data();  // depths of the row below (the normals' rows are free here)
+    auto quad = [&](int x, int y, Float4 px, Float4 py, Float4 pz, Float4 left) GLOOP_F4_LAMBDA {
+        const int i = x + y * width_;
+        Float4 cx = (pz - left) * vr, cy = Zero();
+        if (x == 0) cx = cx & notFirst;
+        if (y != 0) cy = (pz - LoadUnaligned(below + x)) * vr;
+        const Float4 u = (px + vhx) / vxs - cx, v = (py + vhy) / vys - cy;
+        StoreUnaligned(&uvs_[i].x, UnpackLow(u, v));
+        StoreUnaligned(&uvs_[i].x + 4, UnpackHigh(u, v));
+    };
     for (int y = 0; y < height_; ++y) {
-        one(0, y);
-        int x = 1;
+        const Vector3* row = p + static_cast<size_t>(y) * width_;
+        Float4 last = Zero();  // the previous quad's depths, stored for the next row after
+                               // this row's last quad has read the row below
+        int x = 0;
         for (; x + 3 < width_; x += 4) {
-            const int i = x + y * width_;
-            Float4 px, py, pz, lx, ly, lz, bx, by, bz;
-            Deinterleave(&p[i].x, px, py, pz);
-            Deinterleave(&p[i - 1].x, lx, ly, lz);
-            Float4 cy = Zero();
-            if (y != 0) {
-                Deinterleave(&p[i - width_].x, bx, by, bz);
-                cy = (pz - bz) * vr;
-            }
-            const Float4 u = (px + vhx) / vxs - (pz - lz) * vr, v = (py + vhy) / vys - cy;
-            StoreUnaligned(&uvs_[i].x, UnpackLow(u, v));
-            StoreUnaligned(&uvs_[i].x + 4, UnpackHigh(u, v));
+            Float4 px, py, pz;
+            Deinterleave(&row[x].x, px, py, pz);
+            // (last3, z0, z1, z2): the depths one to the left.
+            quad(x, y, px, py, pz, Shuffle<0, 2, 1, 2>(Shuffle<3, 3, 0, 0>(last, pz), pz));
+            if (x > 0) StoreUnaligned(below + x - 4, last);
+            last = pz;
         }
-        for (; x < width_; ++x) one(x, y);
+        if (x < width_) {
+            // The last four again, overlapping, with their own left neighbours.
+            const int at = width_ - 4;
+            Float4 px, py, pz, lx, ly, lz;
+            Deinterleave(&row[at].x, px, py, pz);
+            Deinterleave(&row[at - 1].x, lx, ly, lz);
+            quad(at, y, px, py, pz, lz);
+            StoreUnaligned(below + x - 4, last);
+            StoreUnaligned(below + at, pz);
+        } else {
+            StoreUnaligned(below + x - 4, last);
+        }
     }
     isRefractionChanged = refractionLevel != 0;
     return true;
