@@ -864,13 +864,19 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
         for (int s = 0; s < marks; ++s) meeting(s, near, &meetBits_[static_cast<size_t>(s) * groups]);
         markTiles_.clear();
         candidateMarks_.clear();
-        for (int c = 0; c < count; ++c) {
-            unsigned m = 0;
+        for (int g = 0; g < groups; ++g) {
+            // Sample s's four bits at bits 4s..4s+3; lane l's samples are then every fourth
+            // bit from l, gathered into four.
+            unsigned all = 0;
             for (int s = 0; s < marks; ++s)
-                m |= ((meetBits_[static_cast<size_t>(s) * groups + c / 4] >> (c % 4)) & 1u) << s;
-            if (m == 0) continue;
-            markTiles_.push_back(candidates_[c]);
-            candidateMarks_.push_back(static_cast<uint8_t>(m));
+                all |= static_cast<unsigned>(meetBits_[static_cast<size_t>(s) * groups + g]) << (4 * s);
+            for (unsigned lanes = (all | all >> 4 | all >> 8 | all >> 12) & 0xF; lanes != 0; lanes &= lanes - 1) {
+                const int l = __builtin_ctz(lanes);
+                unsigned m = (all >> l) & 0x1111u;
+                m = ((m | m >> 3) & 0x3u) | ((m >> 6 | m >> 9) & 0xCu);
+                markTiles_.push_back(candidates_[4 * g + l]);
+                candidateMarks_.push_back(static_cast<uint8_t>(m));
+            }
         }
         MarkPressed(at, marks);
     }
