@@ -255,6 +255,13 @@ struct ReachQuad {
         DeinterleaveXY(&p->x, xs, ys);
         Test(xs, ys, sure, maybe);
     }
+    /// Accumulate where the test is banded.
+    void AccumulateBanded(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 s = dx * dx + dy * dy;
+        sure = sure | Less(s, sIn);
+        maybe = maybe | NotGreater(s, sOut);
+    }
     /// Test as lane masks, or-ed into sure and maybe.
     void Accumulate(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
         const Float4 dx = xs - ax, dy = ys - ay;
@@ -700,6 +707,7 @@ void LatticeSlime::MarkPressed(const Vector3* at, int count) {
             if (InReach(*this, prev[i], at[s])) return true;
         return false;
     };
+    const bool banded = quad[0].banded;  // the same for all: one radius and sharpness
     for (size_t c = 0; c < markTiles_.size(); ++c) {
         const int t = markTiles_[c];
         const unsigned samples = candidateMarks_[c];
@@ -716,8 +724,14 @@ void LatticeSlime::MarkPressed(const Vector3* at, int count) {
                 const int i = q.x[k] + y * width_;
                 Float4 xs, ys, sureLanes = Zero(), maybeLanes = Zero();
                 DeinterleaveXY(&prev[i].x, xs, ys);
-                for (unsigned m = samples; m != 0; m &= m - 1)
-                    quad[__builtin_ctz(m)].Accumulate(xs, ys, sureLanes, maybeLanes);
+                if (banded) {
+                    // All four, without branches: a sample that cannot reach the tile (or a
+                    // repeat of the first) finds nothing or the same.
+                    for (const ReachQuad& r : quad) r.AccumulateBanded(xs, ys, sureLanes, maybeLanes);
+                } else {
+                    for (unsigned m = samples; m != 0; m &= m - 1)
+                        quad[__builtin_ctz(m)].Accumulate(xs, ys, sureLanes, maybeLanes);
+                }
                 const int maybe = MoveMask(maybeLanes) & q.mask[k];
                 if (maybe == 0) continue;
                 const int sure = MoveMask(sureLanes) & maybe;
