@@ -293,16 +293,15 @@ struct ReachQuad {
     }
 };
 
-// One sample on one point. Reads only prevPos and writes only point i, so the order in which
-// points are visited within one finger does not change the result.
+// One sample on one point (TouchPoint; TouchWeighted is all of it once the weight w, not 0,
+// is known). Reads only prevPos and writes only point i, so the order in which points are
+// visited within one finger does not change the result.
 //
 //   down now  down before   what the points under the sample do
 //   yes       no            pressed (the first frame; GameManager also sets the volume to 1)
 //   yes       yes           pressed and dragged by the frame's movement
 //   no        yes           released: stickiness pull and poke kick, positions kept
 //   no        no            pressed (a finger the package lists without either flag)
-//
-// TouchWeighted is all of it after the weight w (not 0) is known.
 inline void TouchWeighted(const LatticeSlime& s, VectorData& data, bool release, int i, Vector3 p, float w,
                           Vector3 delta, const Vector3* prev, Vector3* next) {
     if (release) {

@@ -206,8 +206,10 @@ private:
     std::vector<int> flaggedPoints_;  // the first flagged_ of them
     int flagged_ = 0;
     bool flagsUnknown_ = false;
-    bool otherValid_ = false;        // the other buffer equals newPos outside movedTiles_
-    std::vector<float> soa_;         // the normals' rows: two of points, two of faces, one of zero faces
+    bool otherValid_ = false;  // the other buffer equals newPos outside movedTiles_
+    // The normals' rows (two of points, two of faces, one of zero faces); the refraction
+    // pass borrows the first for a row of depths.
+    std::vector<float> soa_;
     std::vector<float*> turnQuads_;  // the normals' quads with a normal facing away
 };
 
