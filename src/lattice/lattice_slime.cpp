@@ -216,9 +216,9 @@ inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
     return WeightOf(a) != 0;
 }
 
-// Reach of one sample, four consecutive points at a time: bit l of `sure` is set when point
-// l is surely in reach (weight above a quarter), of `maybe` when it may be (the sure ones,
-// the few right at the quarter weight, NaNs); a point with neither bit has weight 0.
+// Reach of one sample, four consecutive points at a time: a lane is `sure` when its point is
+// surely in reach (weight above a quarter), `maybe` when it may be (the sure ones, the few
+// right at the quarter weight, NaNs); a point in neither has weight 0.
 //
 // Where the radius and sharpness are ordinary, both follow from the squared planar distance
 // s alone, with no division or root: the exponent is below kSurelyIn exactly when
@@ -250,10 +250,16 @@ struct ReachQuad {
             sOut = Splat(static_cast<float>(radius2 * uOut * uOut * (1 + 1e-3)));
         }
     }
-    void Test(const Vector3* p, int& sure, int& maybe) const {
+    /// Only the lanes that may be in reach.
+    int Maybe(const Vector3* p) const {
         Float4 xs, ys;
         DeinterleaveXY(&p->x, xs, ys);
-        Test(xs, ys, sure, maybe);
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 s = dx * dx + dy * dy;
+        if (banded) return MoveMask(NotGreater(s, sOut));
+        const Float4 q = s / r2;
+        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
+        return MoveMask(NotGreater(q, one) & NotGreater(a, out));
     }
     /// Accumulate where the test is banded.
     void AccumulateBanded(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
@@ -276,20 +282,6 @@ struct ReachQuad {
         const Float4 reach = NotGreater(q, one);
         sure = sure | (reach & Less(a, in));
         maybe = maybe | (reach & NotGreater(a, out));
-    }
-    void Test(Float4 xs, Float4 ys, int& sure, int& maybe) const {
-        const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 s = dx * dx + dy * dy;
-        if (banded) {
-            sure = MoveMask(Less(s, sIn));
-            maybe = MoveMask(NotGreater(s, sOut));
-            return;
-        }
-        const Float4 q = s / r2;
-        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
-        const Float4 reach = NotGreater(q, one);
-        sure = MoveMask(reach & Less(a, in));
-        maybe = MoveMask(reach & NotGreater(a, out));
     }
 };
 
@@ -678,16 +670,12 @@ int* LatticeSlime::RoomToFlag(int n) {
 // one tile run side by side and the writes follow. Bit 4k + l of the result stands for lane l
 // of the k-th quad, quads row by row (two per row at most); lanes of other tiles are clear.
 template <class Test>
-inline void TestTileQuads(const LatticeSlime::Window& w, const RowQuads& q, int width, Test&& test, uint64_t& sure,
-                          uint64_t& maybe) {
-    sure = maybe = 0;
+inline uint64_t TestTileQuads(const LatticeSlime::Window& w, const RowQuads& q, int width, Test&& test) {
+    uint64_t maybe = 0;
     for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
-        for (int k = 0; k < q.n; ++k) {
-            int s, m;
-            test(q.x[k] + y * width, s, m);
-            sure |= static_cast<uint64_t>(s & q.mask[k]) << (4 * (2 * row + k));
-            maybe |= static_cast<uint64_t>(m & q.mask[k]) << (4 * (2 * row + k));
-        }
+        for (int k = 0; k < q.n; ++k)
+            maybe |= static_cast<uint64_t>(test(q.x[k] + y * width) & q.mask[k]) << (4 * (2 * row + k));
+    return maybe;
 }
 
 // The samples before the last one leave only their fixed marks (the last sample's positions
@@ -753,7 +741,7 @@ void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta) {
     const PressQuad press(*this, at, delta);
     // Flip protection and releases take the scalar steps after the weights.
     const bool lanes = !release && static_cast<int>(flipProtectionLevel) < 50;
-    auto test = [&](int i, int& sure, int& maybe) { quad.Test(prev + i, sure, maybe); };
+    auto test = [&](int i) { return quad.Maybe(prev + i); };
     for (int t : hitTiles_) {
         const Window& w = tileWindows_[t];
         bool touched = false;
@@ -767,8 +755,7 @@ void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta) {
             touched = true;
         } else {
             const RowQuads& q = tileQuads_[t];
-            uint64_t sure, maybe;
-            TestTileQuads(w, q, width_, test, sure, maybe);
+            const uint64_t maybe = TestTileQuads(w, q, width_, test);
             for (int y = w.y0, row = 0; maybe != 0 && y <= w.y1; ++y, ++row)
                 for (int k = 0; k < q.n; ++k) {
                     const int bits = static_cast<int>((maybe >> (4 * (2 * row + k))) & 0xF);
