@@ -68,8 +68,8 @@ void LatticeSlime::BuildSheet() {
     startUvs_.assign(n, Vector2{});
     normals_.assign(n, Vector3{});
     tris_.assign(static_cast<size_t>(6 * ymax - 6) * (xmax - 1), 0);
-    faceNormals_.assign(static_cast<size_t>(6) * (xmax - 1) * (ymax - 1), 0.0f);
-    soa_.assign(static_cast<size_t>(3) * n, 0.0f);
+    soa_.assign(static_cast<size_t>(24) * (xmax + 12), 0.0f);
+    turnQuads_.assign(static_cast<size_t>(ymax) * (xmax / 4 + 2), nullptr);
     const int xm = xmid(), ym = ymid();
 
     // A shallow dome whose rim is a circle of 0.6 * xmax points around the centre point.
@@ -159,7 +159,18 @@ void LatticeSlime::RebuildConstraintSchedule() {
 }
 
 void LatticeSlime::ResetFixedFlags() {
-    for (VectorData& d : vecData_) d.isCurrentlyFixed = d.isPermanentlyFixed;
+    // The finger pass lists the points where it set flags (some more than once); the others
+    // are still reset.
+    if (flagsUnknown_) {
+        for (VectorData& d : vecData_) d.isCurrentlyFixed = d.isPermanentlyFixed;
+    } else {
+        for (int k = 0; k < flagged_; ++k) {
+            VectorData& d = vecData_[flaggedPoints_[k]];
+            d.isCurrentlyFixed = d.isPermanentlyFixed;
+        }
+    }
+    flagged_ = 0;
+    flagsUnknown_ = false;
 }
 
 int LatticeSlime::FingerSampleCount(float movement) {
@@ -205,9 +216,9 @@ inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
     return WeightOf(a) != 0;
 }
 
-// Reach of one sample, four consecutive points at a time: bit l of `sure` is set when point
-// l is surely in reach (weight above a quarter), of `maybe` when it may be (the sure ones,
-// the few right at the quarter weight, NaNs); a point with neither bit has weight 0.
+// Reach of one sample, four consecutive points at a time: a lane is `sure` when its point is
+// surely in reach (weight above a quarter), `maybe` when it may be (the sure ones, the few
+// right at the quarter weight, NaNs); a point in neither has weight 0.
 //
 // Where the radius and sharpness are ordinary, both follow from the squared planar distance
 // s alone, with no division or root: the exponent is below kSurelyIn exactly when
@@ -239,42 +250,52 @@ struct ReachQuad {
             sOut = Splat(static_cast<float>(radius2 * uOut * uOut * (1 + 1e-3)));
         }
     }
-    void Test(const Vector3* p, int& sure, int& maybe) const {
+    /// Only the lanes that may be in reach.
+    int Maybe(const Vector3* p) const {
         Float4 xs, ys;
         DeinterleaveXY(&p->x, xs, ys);
-        Test(xs, ys, sure, maybe);
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 s = dx * dx + dy * dy;
+        if (banded) return MoveMask(NotGreater(s, sOut));
+        const Float4 q = s / r2;
+        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
+        return MoveMask(NotGreater(q, one) & NotGreater(a, out));
     }
-    void Test(Float4 xs, Float4 ys, int& sure, int& maybe) const {
+    /// Accumulate where the test is banded.
+    void AccumulateBanded(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 s = dx * dx + dy * dy;
+        sure = sure | Less(s, sIn);
+        maybe = maybe | NotGreater(s, sOut);
+    }
+    /// Test as lane masks, or-ed into sure and maybe.
+    void Accumulate(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
         const Float4 dx = xs - ax, dy = ys - ay;
         const Float4 s = dx * dx + dy * dy;
         if (banded) {
-            sure = MoveMask(Less(s, sIn));
-            maybe = MoveMask(NotGreater(s, sOut));
+            sure = sure | Less(s, sIn);
+            maybe = maybe | NotGreater(s, sOut);
             return;
         }
         const Float4 q = s / r2;
         const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
         const Float4 reach = NotGreater(q, one);
-        sure = MoveMask(reach & Less(a, in));
-        maybe = MoveMask(reach & NotGreater(a, out));
+        sure = sure | (reach & Less(a, in));
+        maybe = maybe | (reach & NotGreater(a, out));
     }
 };
 
-// One sample on one point. Reads only prevPos and writes only point i, so the order in which
-// points are visited within one finger does not change the result.
+// One sample on one point (TouchPoint; TouchWeighted is all of it once the weight w, not 0,
+// is known). Reads only prevPos and writes only point i, so the order in which points are
+// visited within one finger does not change the result.
 //
 //   down now  down before   what the points under the sample do
 //   yes       no            pressed (the first frame; GameManager also sets the volume to 1)
 //   yes       yes           pressed and dragged by the frame's movement
 //   no        yes           released: stickiness pull and poke kick, positions kept
 //   no        no            pressed (a finger the package lists without either flag)
-inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, int i, Vector3 p, Vector3 f,
-                       Vector3 delta, const Vector3* prev, Vector3* next) {
-    const float w = ReachWeight(s, p, f);
-    if (w == 0) {
-        next[i] = p;
-        return;
-    }
+inline void TouchWeighted(const LatticeSlime& s, VectorData& data, bool release, int i, Vector3 p, float w,
+                          Vector3 delta, const Vector3* prev, Vector3* next) {
     if (release) {
         next[i] = p;
         const float z = p.z;
@@ -325,20 +346,128 @@ inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, in
     next[i] = c;
 }
 
+inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, int i, Vector3 p, Vector3 f,
+                       Vector3 delta, const Vector3* prev, Vector3* next) {
+    const float w = ReachWeight(s, p, f);
+    if (w == 0) {
+        next[i] = p;
+        return;
+    }
+    TouchWeighted(s, data, release, i, p, w, delta, prev, next);
+}
+
+// Lane masks for the four bits of a lane set.
+alignas(16) constexpr int32_t kLaneMasks[16][4] = {{0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},
+                                                   {0, 0, -1, 0},  {-1, 0, -1, 0},  {0, -1, -1, 0},  {-1, -1, -1, 0},
+                                                   {0, 0, 0, -1},  {-1, 0, 0, -1},  {0, -1, 0, -1},  {-1, -1, 0, -1},
+                                                   {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
+inline Float4 LaneMask(int bits) { return LoadMask(kLaneMasks[bits & 0xF]); }
+
+// One sample on four consecutive interior points of a row, lane for lane the arithmetic of
+// ReachWeight and of TouchWeighted's press without flip protection: the exponential only
+// for the lanes the scalar code takes it for, the rest in four lanes.
+struct PressQuad {
+    Float4 ax, ay, r2, sharp, one, nine, half, out, quarter, zero;
+    Float4 ddx, ddy, limX, limY, pressure, c05, c34, c07, six, ten;
+    bool down;  // pressure > 0: the depth is capped from above
+    PressQuad(const LatticeSlime& s, Vector3 at, Vector3 delta)
+        : ax(Splat(at.x)),
+          ay(Splat(at.y)),
+          r2(Splat(s.fingerRadius * s.fingerRadius)),
+          sharp(Splat(s.fingerStrength + 1.0f)),
+          one(Splat(1.0f)),
+          nine(Splat(-9.0f)),
+          half(Splat(0.5f)),
+          out(Splat(kSurelyOut)),
+          quarter(Splat(0.25f)),
+          zero(Zero()),
+          ddx(Splat(delta.x)),
+          ddy(Splat(delta.y)),
+          limX(Splat(s.relativeMovementConstraint * s.xSize)),
+          limY(Splat(s.relativeMovementConstraint * s.ySize)),
+          pressure(Splat(s.fingerPressStrength)),
+          c05(Splat(0.5f)),
+          c34(Splat(3.4f)),
+          c07(Splat(0.7f)),
+          six(Splat(6.0f)),
+          ten(Splat(10.0f)),
+          down(s.fingerPressStrength > 0) {}
+
+    /// Weights of the points (xs, ys); lanes outside `maybe` are known to be 0.
+    Float4 Weights(Float4 xs, Float4 ys, int maybe) const {
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 q = (dx * dx + dy * dy) / r2;
+        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
+        const int need = MoveMask(NotGreater(q, one) & NotGreater(a, out)) & maybe;
+        alignas(16) float av[4], ev[4] = {0, 0, 0, 0};
+        Store(av, a);
+        for (int m = need; m != 0; m &= m - 1) {
+            const int l = __builtin_ctz(static_cast<unsigned>(m));
+            ev[l] = std::exp(av[l]);
+        }
+        const Float4 w = LaneMask(need) & (one / (one + Load(ev)));
+        // At most a quarter is nothing; NaNs stay.
+        return AndNot(w, NotGreater(w, quarter) & Ordered(w, w));
+    }
+    /// Lanes whose weight is not 0.
+    int Active(Float4 w) const { return ~MoveMask(NotGreater(w, zero) & Ordered(w, w)) & 0xF; }
+
+    /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
+    /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
+    int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
+               const Vector3* prev, Vector3* next, int* flagged) const {
+        Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
+        Deinterleave(&prev[i].x, px, py, pz);
+        Deinterleave(&prev[i + 1].x, rx, ry, rz);
+        Deinterleave(&prev[i - 1].x, lx, ly, lz);
+        Deinterleave(&prev[i + width].x, ux, uy, uz);
+        Deinterleave(&prev[i - width].x, dx, dy, dz);
+        Float4 cx = px + w * ddx, cy = py + w * ddy;
+        auto apart = [&](Float4 nx, Float4 ny) GLOOP_F4_LAMBDA {
+            const Float4 ex = cx - nx, ey = cy - ny;
+            return Sqrt(ex * ex + ey * ey);
+        };
+        const Float4 far = Greater(apart(rx, ry), limX) | Greater(apart(lx, ly), limX) | Greater(apart(ux, uy), limY) |
+                           Greater(apart(dx, dy), limY);
+        cx = Select(far, px, cx);
+        cy = Select(far, py, cy);
+        const Float4 a = (c05 * w + c05) * c34 * pressure;
+        const Float4 b = pz + w * pressure;
+        // std::min(a, b) is b < a ? b : a, and std::max(a, b) is a < b ? b : a.
+        const Float4 z1 = down ? Min(b, a) : Max(b, a);
+        const Float4 z2 = z1 + (pz - z1) * c07;
+        const Float4 cz = (six * z2 + rz + lz + uz + dz) / ten;
+        const Float4 on = LaneMask(active);
+        // A quad overlapping the previous one keeps what newPos holds in its other lanes:
+        // the previous quad may have pressed them.
+        if (partial) Deinterleave(&next[i].x, px, py, pz);
+        Interleave(&next[i].x, Select(on, cx, px), Select(on, cy, py), Select(on, cz, pz));
+        for (int m = active; m != 0; m &= m - 1) {
+            const int j = i + __builtin_ctz(static_cast<unsigned>(m));
+            data[j].isCurrentlyFixed = data[j].isPermanentlyFixed || s.isFixedDuringSwipe;
+            *flagged++ = j;
+        }
+        return flagged;
+    }
+};
+
 }  // namespace
 
 void LatticeSlime::CalculateFingerTouch(const Finger& finger, int i, Vector3 pos, Vector3 fingerPos,
                                         Vector3 fingerDistance) {
     if (i < 0 || i >= pointCount()) return;
-    TouchPoint(*this, vecData_[i], !finger.down() && finger.wasDown(), i, pos, fingerPos, fingerDistance, prevPos().data(),
-               next().data());
+    flagsUnknown_ = true;
+    TouchPoint(*this, vecData_[i], !finger.down() && finger.wasDown(), i, pos, fingerPos, fingerDistance,
+               prevPos().data(), next().data());
 }
 
-// The finger pass works on tiles of the interior, each with the bounding box of its points'
+// The finger pass works on tiles of the interior, each with a bounding box of its points'
 // x and y in prevPos; a sample visits only the tiles whose box meets its reach. The first
 // finger of a frame copies prevPos into newPos whole and measures every tile; a later finger
 // finds the two buffers equal except in the tiles the previous finger moved, so it copies and
-// measures only those.
+// measures only those. A box may be larger than its tile's points need (it only decides
+// which tiles are visited), so rows are read four points at a time, the last four of a row
+// overlapping the previous ones.
 
 void LatticeSlime::SetUpTiles() {
     // About half the finger's reach per tile side: few tiles per sample, few points per tile.
@@ -354,8 +483,6 @@ void LatticeSlime::SetUpTiles() {
     tileHiX_.assign(padded, -INFINITY);
     tileHiY_.assign(padded, -INFINITY);
     tileMoved_.assign(padded, 0);
-    tileSeen_.assign(padded, 0);
-    tileStamp_ = 0;
     tileWindows_.clear();
     for (int ty = 0; ty < tilesY_; ++ty)
         for (int tx = 0; tx < tilesX_; ++tx) {
@@ -363,51 +490,97 @@ void LatticeSlime::SetUpTiles() {
             tileWindows_.push_back(
                 Window{x0, std::min(x0 + tileSide_, width_ - 1) - 1, y0, std::min(y0 + tileSide_, height_ - 1) - 1});
         }
+    // Rows of four points and more are read four at a time; a tile row that does not
+    // divide by four ends with a quad overlapping the one before (or the tile to the left),
+    // its lanes outside the tile masked off.
+    quadTiles_ = width_ >= 6;
+    tileQuads_.clear();
+    for (const Window& w : tileWindows_) {
+        RowQuads q{};
+        int x = w.x0;
+        for (; x + 3 <= w.x1; x += 4) q.x[q.n] = x, q.mask[q.n++] = 0xF;
+        if (x <= w.x1) {
+            const int start = w.x1 - 3;
+            q.x[q.n] = start, q.mask[q.n++] = (0xF << (x - start)) & 0xF;
+        }
+        tileQuads_.push_back(q);
+    }
     movedTiles_.clear();
     hitTiles_.clear();
+    markTiles_.clear();
+    // Room for every point flagged a few times over.
+    flaggedPoints_.assign(4 * static_cast<size_t>(width_) * height_ + 16, 0);
+    flagged_ = 0;
     hitTiles_.reserve(padded);
     markTiles_.reserve(padded);
     movedTiles_.reserve(padded);
+    candidates_.reserve(padded);
+    candidateMarks_.reserve(padded);
     otherValid_ = false;
+    flagsUnknown_ = false;
 }
 
 // The box of tile t's x and y in `pos`; a tile with a point whose x or y is not finite gets
 // the whole plane, so every sample visits it (as visiting every point would).
-void LatticeSlime::MeasureTile(int t, const Vector3* pos) {
+void LatticeSlime::MeasureTile(int t, const Vector3* pos, Vector3* copy) {
     const Window& w = tileWindows_[t];
-    Float4 loX = Splat(INFINITY), hiX = Splat(-INFINITY), loY = loX, hiY = hiX;
-    // x - x is 0 for finite x and NaN for infinities and NaNs.
-    Float4 ok = Ordered(Zero(), Zero());
-    for (int y = w.y0; y <= w.y1; ++y) {
-        int x = w.x0;
-        for (; x + 3 <= w.x1; x += 4) {
-            Float4 xs, ys;
-            DeinterleaveXY(&pos[x + y * width_].x, xs, ys);
-            ok = ok & Ordered(xs - xs, ys - ys);
-            loX = Min(loX, xs), hiX = Max(hiX, xs), loY = Min(loY, ys), hiY = Max(hiY, ys);
+    alignas(16) float lo[12], hi[12];
+    // A sum of the coordinates is NaN or infinite when one of them is not finite (or when it
+    // overflows, which only makes the box larger); z takes part too.
+    Float4 sum = Zero();
+    if (quadTiles_) {
+        // Four points are three registers of the same layout whatever the quad, so the
+        // registers themselves are reduced and split into x and y once at the end. Lanes of
+        // other tiles only widen the box.
+        const RowQuads& q = tileQuads_[t];
+        Float4 loA = Splat(INFINITY), loB = loA, loC = loA, hiA = Splat(-INFINITY), hiB = hiA, hiC = hiA;
+        auto take = [&](size_t at) GLOOP_F4_LAMBDA {
+            const float* f = &pos[at].x;
+            const Float4 a = LoadUnaligned(f), b = LoadUnaligned(f + 4), c = LoadUnaligned(f + 8);
+            if (copy) {
+                float* to = &copy[at].x;
+                StoreUnaligned(to, a), StoreUnaligned(to + 4, b), StoreUnaligned(to + 8, c);
+            }
+            sum = sum + a + b + c;
+            loA = Min(loA, a), loB = Min(loB, b), loC = Min(loC, c);
+            hiA = Max(hiA, a), hiB = Max(hiB, b), hiC = Max(hiC, c);
+        };
+        const size_t width = static_cast<size_t>(width_), first = static_cast<size_t>(w.y0) * width;
+        if (q.n == 1 && w.y1 - w.y0 == 3) {
+            // The usual tile of four by four points.
+            const size_t at = first + static_cast<size_t>(q.x[0]);
+            take(at), take(at + width), take(at + 2 * width), take(at + 3 * width);
+        } else {
+            for (size_t row = first, end = static_cast<size_t>(w.y1) * width; row <= end; row += width)
+                for (int k = 0; k < q.n; ++k) take(row + static_cast<size_t>(q.x[k]));
         }
-        for (; x <= w.x1; ++x) {
-            const Float4 xs = Splat(pos[x + y * width_].x), ys = Splat(pos[x + y * width_].y);
-            ok = ok & Ordered(xs - xs, ys - ys);
-            loX = Min(loX, xs), hiX = Max(hiX, xs), loY = Min(loY, ys), hiY = Max(hiY, ys);
-        }
+        Store(lo, loA), Store(lo + 4, loB), Store(lo + 8, loC);
+        Store(hi, hiA), Store(hi + 4, hiB), Store(hi + 8, hiC);
+    } else {
+        for (int l = 0; l < 12; ++l) lo[l] = INFINITY, hi[l] = -INFINITY;
+        for (int y = w.y0; y <= w.y1; ++y)
+            for (int x = w.x0; x <= w.x1; ++x) {
+                const Vector3 v = pos[x + y * width_];
+                sum = sum + Splat(v.x) + Splat(v.y);
+                lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
+                lo[1] = std::min(lo[1], v.y), hi[1] = std::max(hi[1], v.y);
+            }
     }
-    // Every lane to the smallest (largest), then (loX, hiX, loY, hiY) in one register.
-    auto lowest = [](Float4 v) {
-        v = Min(v, Shuffle<2, 3, 0, 1>(v, v));
-        return Min(v, Shuffle<1, 0, 3, 2>(v, v));
-    };
-    auto highest = [](Float4 v) {
-        v = Max(v, Shuffle<2, 3, 0, 1>(v, v));
-        return Max(v, Shuffle<1, 0, 3, 2>(v, v));
-    };
-    alignas(16) float box[4];
-    Store(box, MoveLowHigh(UnpackLow(lowest(loX), highest(hiX)), UnpackLow(lowest(loY), highest(hiY))));
-    const bool finite = MoveMask(ok) == 0xF;
-    tileLoX_[t] = finite ? box[0] : -INFINITY;
-    tileHiX_[t] = finite ? box[1] : INFINITY;
-    tileLoY_[t] = finite ? box[2] : -INFINITY;
-    tileHiY_[t] = finite ? box[3] : INFINITY;
+    // The x and y lanes of the reduced registers, the upper bounds negated so that one
+    // minimum of the transposed four gives (lower x, -upper x, lower y, -upper y).
+    const Float4 sign = Splat(-0.0f);
+    Float4 loX, loY, hiX, hiY;
+    DeinterleaveXY(lo, loX, loY);
+    DeinterleaveXY(hi, hiX, hiY);
+    hiX = hiX ^ sign, hiY = hiY ^ sign;
+    Transpose(loX, hiX, loY, hiY);
+    alignas(16) float b[4];
+    Store(b, Min(Min(loX, hiX), Min(loY, hiY)));
+    const bool finite = MoveMask(Ordered(sum - sum, sum - sum)) == 0xF;
+    tileLoX_[t] = finite ? b[0] : -INFINITY;
+    tileHiX_[t] = finite ? -b[1] : INFINITY;
+    tileLoY_[t] = finite ? b[2] : -INFINITY;
+    tileHiY_[t] = finite ? -b[3] : INFINITY;
 }
 
 // newPos made equal to prevPos, and the tiles measured on prevPos.
@@ -415,15 +588,36 @@ void LatticeSlime::RestoreOtherBuffer() {
     const Vector3* prev = prevPos().data();
     Vector3* out = buffers_[current_].data();
     const int tiles = tilesX_ * tilesY_;
-    if (!otherValid_) {
+    if (!otherValid_ && !quadTiles_) {
         std::memcpy(out, prev, sizeof(Vector3) * static_cast<size_t>(pointCount()));
         for (int t = 0; t < tiles; ++t) MeasureTile(t, prev);
+    } else if (!otherValid_) {
+        // Each tile copied as it is measured, then the border.
+        for (int t = 0; t < tiles; ++t) MeasureTile(t, prev, out);
+        const size_t w = static_cast<size_t>(width_), top = static_cast<size_t>(height_ - 1) * w;
+        std::memcpy(out, prev, sizeof(Vector3) * w);
+        std::memcpy(out + top, prev + top, sizeof(Vector3) * w);
+        for (size_t i = w; i < top; i += w) out[i] = prev[i], out[i + w - 1] = prev[i + w - 1];
     } else {
         for (int t : movedTiles_) {
             const Window& w = tileWindows_[t];
+            // Four points (three quads of floats) at a time; a quad overlapping the previous
+            // one or the neighbouring tile copies points that already agree.
             for (int y = w.y0; y <= w.y1; ++y) {
-                const size_t i = static_cast<size_t>(w.x0) + static_cast<size_t>(y) * width_;
-                std::memcpy(out + i, prev + i, sizeof(Vector3) * static_cast<size_t>(w.x1 - w.x0 + 1));
+                const size_t row = static_cast<size_t>(y) * width_;
+                if (!quadTiles_) {
+                    std::copy(prev + row + w.x0, prev + row + w.x1 + 1, out + row + w.x0);
+                    continue;
+                }
+                const RowQuads& q = tileQuads_[t];
+                for (int k = 0; k < q.n; ++k) {
+                    const float* from = &prev[row + q.x[k]].x;
+                    float* to = &out[row + q.x[k]].x;
+                    const Float4 a = LoadUnaligned(from), b = LoadUnaligned(from + 4), c = LoadUnaligned(from + 8);
+                    StoreUnaligned(to, a);
+                    StoreUnaligned(to + 4, b);
+                    StoreUnaligned(to + 8, c);
+                }
             }
             MeasureTile(t, prev);
         }
@@ -433,99 +627,107 @@ void LatticeSlime::RestoreOtherBuffer() {
     otherValid_ = true;
 }
 
-// The tiles whose box meets [left, right] x [bottom, top], four boxes at a time, into hitTiles_.
+// The tiles whose box meets [left, right] x [bottom, top], four boxes at a time, into
+// candidates_.
 void LatticeSlime::TilesMeeting(float left, float right, float bottom, float top) {
-    hitTiles_.clear();
+    candidates_.clear();
     const Float4 l = Splat(left), r = Splat(right), b = Splat(bottom), t = Splat(top);
     for (size_t q = 0; q < tileLoX_.size(); q += 4) {
         // A box meets when it is neither wholly left, right, below nor above; NaN bounds meet.
         const Float4 apart = Less(LoadUnaligned(&tileHiX_[q]), l) | Greater(LoadUnaligned(&tileLoX_[q]), r) |
                              Less(LoadUnaligned(&tileHiY_[q]), b) | Greater(LoadUnaligned(&tileLoY_[q]), t);
         for (int m = ~MoveMask(apart) & 0xF; m != 0; m &= m - 1)
-            hitTiles_.push_back(static_cast<int>(q) + __builtin_ctz(static_cast<unsigned>(m)));
+            candidates_.push_back(static_cast<int>(q) + __builtin_ctz(static_cast<unsigned>(m)));
     }
     // Padding tiles have empty boxes and never meet, except that a NaN bound meets anything.
-    while (!hitTiles_.empty() && hitTiles_.back() >= tilesX_ * tilesY_) hitTiles_.pop_back();
+    while (!candidates_.empty() && candidates_.back() >= tilesX_ * tilesY_) candidates_.pop_back();
 }
 
 void LatticeSlime::AllTiles() {
-    hitTiles_.clear();
-    for (int t = 0; t < tilesX_ * tilesY_; ++t) hitTiles_.push_back(t);
+    candidates_.clear();
+    for (int t = 0; t < tilesX_ * tilesY_; ++t) candidates_.push_back(t);
+}
+
+void LatticeSlime::Flag(int i) {
+    vecData_[i].isCurrentlyFixed = true;
+    *RoomToFlag(1) = i;
+    ++flagged_;
+}
+
+// Where the next n flagged points go. Without a reset between frames the list would only
+// grow: when it is full, the next reset goes over every point instead and the list starts
+// again.
+int* LatticeSlime::RoomToFlag(int n) {
+    if (flagged_ + n > static_cast<int>(flaggedPoints_.size())) {
+        flagsUnknown_ = true;
+        flagged_ = 0;
+    }
+    return flaggedPoints_.data() + flagged_;
 }
 
 // Every quad of a tile is tested before any flag or position of the tile is written: a store
 // whose value waits on a square root holds back the processor's later loads, so the tests of
 // one tile run side by side and the writes follow. Bit 4k + l of the result stands for lane l
-// of the k-th quad, quads row by row (kMaxTileSide / 4 per row).
-constexpr int kQuadsPerRow = 2;  // a tile row is at most eight points
-
+// of the k-th quad, quads row by row (two per row at most); lanes of other tiles are clear.
 template <class Test>
-inline void TestTileQuads(const LatticeSlime::Window& w, int width, Test&& test, uint64_t& sure, uint64_t& maybe) {
-    sure = maybe = 0;
+inline uint64_t TestTileQuads(const LatticeSlime::Window& w, const RowQuads& q, int width, Test&& test) {
+    uint64_t maybe = 0;
     for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
-        for (int x = w.x0, k = row * kQuadsPerRow; x + 3 <= w.x1; x += 4, ++k) {
-            int s, m;
-            test(x + y * width, s, m);
-            sure |= static_cast<uint64_t>(s) << (4 * k);
-            maybe |= static_cast<uint64_t>(m) << (4 * k);
-        }
+        for (int k = 0; k < q.n; ++k)
+            maybe |= static_cast<uint64_t>(test(q.x[k] + y * width) & q.mask[k]) << (4 * (2 * row + k));
+    return maybe;
 }
 
 // The samples before the last one leave only their fixed marks (the last sample's positions
 // are the ones that remain), so they are marked together: one visit of every tile any of them
-// meets, each quad loaded once and tested against each sample. Marks without branches on the
-// reach: the tests decide all but the few points right at the quarter weight (and NaNs),
-// which take the exact exponent.
-void LatticeSlime::MarkPressed(const Vector3* at, int count, bool windowed, float near) {
+// meets, each quad loaded once and tested against the samples that meet its tile. Marks
+// without branches on the reach: the tests decide all but the few points right at the quarter
+// weight (and NaNs), which take the exact exponent.
+void LatticeSlime::MarkPressed(const Vector3* at, int count) {
     const Vector3* prev = prevPos().data();
     const float r2 = fingerRadius * fingerRadius, sharp = fingerStrength + 1.0f;
-    ReachQuad quad[4] = {ReachQuad(at[0], r2, sharp), ReachQuad(at[count > 1 ? 1 : 0], r2, sharp),
-                         ReachQuad(at[count > 2 ? 2 : 0], r2, sharp), ReachQuad(at[count > 3 ? 3 : 0], r2, sharp)};
-    // The tiles met by any of the samples, each once.
-    markTiles_.clear();
-    ++tileStamp_;
-    for (int s = 0; s < count; ++s) {
-        if (windowed) TilesMeeting(at[s].x - near, at[s].x + near, at[s].y - near, at[s].y + near);
-        else AllTiles();
-        for (int t : hitTiles_)
-            if (tileSeen_[t] != tileStamp_) {
-                tileSeen_[t] = tileStamp_;
-                markTiles_.push_back(t);
-            }
-    }
+    const ReachQuad quad[4] = {ReachQuad(at[0], r2, sharp), ReachQuad(at[count > 1 ? 1 : 0], r2, sharp),
+                               ReachQuad(at[count > 2 ? 2 : 0], r2, sharp),
+                               ReachQuad(at[count > 3 ? 3 : 0], r2, sharp)};
     auto exact = [&](int i) {
         for (int s = 0; s < count; ++s)
             if (InReach(*this, prev[i], at[s])) return true;
         return false;
     };
-    for (int t : markTiles_) {
+    const bool banded = quad[0].banded;  // the same for all: one radius and sharpness
+    for (size_t c = 0; c < markTiles_.size(); ++c) {
+        const int t = markTiles_[c];
+        const unsigned samples = candidateMarks_[c];
         const Window& w = tileWindows_[t];
-        for (int y = w.y0; y <= w.y1; ++y) {
-            int x = w.x0;
-            for (; x + 3 <= w.x1; x += 4) {
-                const int i = x + y * width_;
-                Float4 xs, ys;
+        if (!quadTiles_) {
+            for (int y = w.y0; y <= w.y1; ++y)
+                for (int x = w.x0; x <= w.x1; ++x)
+                    if (exact(x + y * width_)) Flag(x + y * width_);
+            continue;
+        }
+        const RowQuads& q = tileQuads_[t];
+        for (int y = w.y0; y <= w.y1; ++y)
+            for (int k = 0; k < q.n; ++k) {
+                const int i = q.x[k] + y * width_;
+                Float4 xs, ys, sureLanes = Zero(), maybeLanes = Zero();
                 DeinterleaveXY(&prev[i].x, xs, ys);
-                int sure = 0, maybe = 0;
-                for (int s = 0; s < count; ++s) {
-                    int a, b;
-                    quad[s].Test(xs, ys, a, b);
-                    sure |= a, maybe |= b;
+                if (banded) {
+                    // All four, without branches: a sample that cannot reach the tile (or a
+                    // repeat of the first) finds nothing or the same.
+                    for (const ReachQuad& r : quad) r.AccumulateBanded(xs, ys, sureLanes, maybeLanes);
+                } else {
+                    for (unsigned m = samples; m != 0; m &= m - 1)
+                        quad[__builtin_ctz(m)].Accumulate(xs, ys, sureLanes, maybeLanes);
                 }
-                for (int l = 0; l < 4; ++l) {
-                    VectorData& d = vecData_[i + l];
-                    d.isCurrentlyFixed = d.isCurrentlyFixed | (((sure >> l) & 1) != 0);
-                }
+                const int maybe = MoveMask(maybeLanes) & q.mask[k];
+                if (maybe == 0) continue;
+                const int sure = MoveMask(sureLanes) & maybe;
+                for (int m = sure; m != 0; m &= m - 1) Flag(i + __builtin_ctz(static_cast<unsigned>(m)));
                 for (int m = maybe & ~sure; m != 0; m &= m - 1) {
                     const int l = __builtin_ctz(static_cast<unsigned>(m));
-                    if (exact(i + l)) vecData_[i + l].isCurrentlyFixed = true;
+                    if (exact(i + l)) Flag(i + l);
                 }
             }
-            for (; x <= w.x1; ++x) {
-                const int i = x + y * width_;
-                if (exact(i)) vecData_[i].isCurrentlyFixed = true;
-            }
-        }
     }
 }
 
@@ -536,28 +738,53 @@ void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta) {
     const Vector3* prev = prevPos().data();
     Vector3* out = buffers_[current_].data();
     const ReachQuad quad(at, fingerRadius * fingerRadius, fingerStrength + 1.0f);
-    auto test = [&](int i, int& sure, int& maybe) { quad.Test(prev + i, sure, maybe); };
+    const PressQuad press(*this, at, delta);
+    // Flip protection and releases take the scalar steps after the weights.
+    const bool lanes = !release && static_cast<int>(flipProtectionLevel) < 50;
+    auto test = [&](int i) { return quad.Maybe(prev + i); };
     for (int t : hitTiles_) {
         const Window& w = tileWindows_[t];
-        uint64_t sure, maybe;
-        TestTileQuads(w, width_, test, sure, maybe);
-        bool touched = maybe != 0;
-        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row) {
-            int x = w.x0;
-            for (int k = row * kQuadsPerRow; x + 3 <= w.x1; x += 4, ++k) {
-                const int i = x + y * width_;
-                for (unsigned m = (maybe >> (4 * k)) & 0xF; m != 0; m &= m - 1) {
-                    const int l = __builtin_ctz(m);
-                    TouchPoint(*this, vecData_[i + l], release, i + l, prev[i + l], at, delta, prev, out);
+        bool touched = false;
+        if (!quadTiles_) {
+            for (int y = w.y0; y <= w.y1; ++y)
+                for (int x = w.x0; x <= w.x1; ++x) {
+                    const int i = x + y * width_;
+                    TouchPoint(*this, vecData_[i], release, i, prev[i], at, delta, prev, out);
+                    if (!release) *RoomToFlag(1) = i, ++flagged_;
                 }
-            }
-            for (; x <= w.x1; ++x) {
-                const int i = x + y * width_;
-                TouchPoint(*this, vecData_[i], release, i, prev[i], at, delta, prev, out);
-                touched = true;
-            }
+            touched = true;
+        } else {
+            const RowQuads& q = tileQuads_[t];
+            const uint64_t maybe = TestTileQuads(w, q, width_, test);
+            for (int y = w.y0, row = 0; maybe != 0 && y <= w.y1; ++y, ++row)
+                for (int k = 0; k < q.n; ++k) {
+                    const int bits = static_cast<int>((maybe >> (4 * (2 * row + k))) & 0xF);
+                    if (bits == 0) continue;
+                    const int i = q.x[k] + y * width_;
+                    Float4 xs, ys;
+                    DeinterleaveXY(&prev[i].x, xs, ys);
+                    const Float4 weights = press.Weights(xs, ys, bits);
+                    const int active = press.Active(weights);
+                    if (active == 0) continue;
+                    touched = true;
+                    if (lanes) {
+                        int* room = RoomToFlag(4);
+                        flagged_ = static_cast<int>(press.Press(*this, vecData_.data(), i, width_, weights, active,
+                                                                q.mask[k] != 0xF, prev, out, room) -
+                                                    flaggedPoints_.data());
+                        continue;
+                    }
+                    alignas(16) float wv[4];
+                    Store(wv, weights);
+                    for (int m = active; m != 0; m &= m - 1) {
+                        const int l = __builtin_ctz(static_cast<unsigned>(m));
+                        TouchWeighted(*this, vecData_[i + l], release, i + l, prev[i + l], wv[l], delta, prev, out);
+                        if (!release) *RoomToFlag(1) = i + l, ++flagged_;
+                    }
+                }
         }
-        if (touched && !release && !tileMoved_[t]) {
+        if (!touched || release) continue;
+        if (!tileMoved_[t]) {
             tileMoved_[t] = 1;
             movedTiles_.push_back(t);
         }
@@ -591,10 +818,74 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
     const bool release = !finger.down() && finger.wasDown();
     Vector3 at[5];
     for (int s = 0; s < samples; ++s) at[s] = last + delta * (static_cast<float>(s) / samples);
-    if (!release && isFixedDuringSwipe && samples > 1) MarkPressed(at, samples - 1, windowed, near);
+    const int marks = !release && isFixedDuringSwipe && samples > 1 ? samples - 1 : 0;
+    // One scan of the boxes for all the finger's samples, then each sample's own tiles among
+    // those.
+    if (windowed) {
+        float left = at[0].x, right = at[0].x, bottom = at[0].y, top = at[0].y;
+        for (int s = 1; s < samples; ++s) {
+            left = std::min(left, at[s].x), right = std::max(right, at[s].x);
+            bottom = std::min(bottom, at[s].y), top = std::max(top, at[s].y);
+        }
+        TilesMeeting(left - reach, right + reach, bottom - reach, top + reach);
+    } else {
+        AllTiles();
+    }
+    // The candidates' boxes side by side, four at a time: lower x, upper x, lower y, upper y.
+    const int count = static_cast<int>(candidates_.size()), groups = (count + 3) / 4;
+    candidateBoxes_.resize(static_cast<size_t>(groups) * 16);
+    for (int c = 0; c < groups * 4; ++c) {
+        float* box = &candidateBoxes_[static_cast<size_t>(c / 4) * 16 + c % 4];
+        const int t = c < count ? candidates_[c] : -1;
+        box[0] = t >= 0 ? tileLoX_[t] : INFINITY;
+        box[4] = t >= 0 ? tileHiX_[t] : -INFINITY;
+        box[8] = t >= 0 ? tileLoY_[t] : INFINITY;
+        box[12] = t >= 0 ? tileHiY_[t] : -INFINITY;
+    }
+    // Per group, the candidates whose box meets sample s's square of half side `by` (all of
+    // them when the samples are not windowed); NaN bounds meet.
+    meetBits_.resize(static_cast<size_t>(groups) * 5);
+    auto meeting = [&](int s, float by, uint8_t* bits) {
+        for (int g = 0; g < groups; ++g) {
+            const int valid = g + 1 < groups ? 0xF : 0xF >> (4 * groups - count);
+            if (!windowed) {
+                bits[g] = static_cast<uint8_t>(valid);
+                continue;
+            }
+            const float* box = &candidateBoxes_[static_cast<size_t>(g) * 16];
+            const Float4 apart = Less(LoadUnaligned(box + 4), Splat(at[s].x - by)) |
+                                 Greater(LoadUnaligned(box), Splat(at[s].x + by)) |
+                                 Less(LoadUnaligned(box + 12), Splat(at[s].y - by)) |
+                                 Greater(LoadUnaligned(box + 8), Splat(at[s].y + by));
+            bits[g] = static_cast<uint8_t>(~MoveMask(apart) & valid);
+        }
+    };
+    if (marks > 0) {
+        for (int s = 0; s < marks; ++s) meeting(s, near, &meetBits_[static_cast<size_t>(s) * groups]);
+        markTiles_.clear();
+        candidateMarks_.clear();
+        for (int g = 0; g < groups; ++g) {
+            // Sample s's four bits at bits 4s..4s+3; lane l's samples are then every fourth
+            // bit from l, gathered into four.
+            unsigned all = 0;
+            for (int s = 0; s < marks; ++s)
+                all |= static_cast<unsigned>(meetBits_[static_cast<size_t>(s) * groups + g]) << (4 * s);
+            for (unsigned lanes = (all | all >> 4 | all >> 8 | all >> 12) & 0xF; lanes != 0; lanes &= lanes - 1) {
+                const int l = __builtin_ctz(lanes);
+                unsigned m = (all >> l) & 0x1111u;
+                m = ((m | m >> 3) & 0x3u) | ((m >> 6 | m >> 9) & 0xCu);
+                markTiles_.push_back(candidates_[4 * g + l]);
+                candidateMarks_.push_back(static_cast<uint8_t>(m));
+            }
+        }
+        MarkPressed(at, marks);
+    }
     for (int s = release ? 0 : samples - 1; s < samples; ++s) {
-        if (windowed) TilesMeeting(at[s].x - reach, at[s].x + reach, at[s].y - reach, at[s].y + reach);
-        else AllTiles();
+        meeting(s, reach, meetBits_.data());
+        hitTiles_.clear();
+        for (int g = 0; g < groups; ++g)
+            for (unsigned m = meetBits_[g]; m != 0; m &= m - 1)
+                hitTiles_.push_back(candidates_[4 * g + __builtin_ctz(m)]);
         TouchSample(release, at[s], delta);
     }
 }
@@ -717,80 +1008,61 @@ void LatticeSlime::EasePhysicsSpeed(float dt) {
 void LatticeSlime::ComputeNormals() {
     if (!built()) return;
     // Same sums as a loop over the triangle list that adds each face's cross product to its
-    // three corners: a vertex collects its (up to) six faces in triangle order.
+    // three corners: vertex (x, y) collects, in triangle order, the lower and upper face of
+    // cell (x-1, y-1), the lower face of (x, y-1), the upper face of (x-1, y) and both faces
+    // of (x, y). Rows of faces are padded with a zero cell at either end and a zero row
+    // above and below, so every vertex takes the same six terms: a sum that starts from +0
+    // can never be -0, so adding a zero leaves its bits alone.
+    //
+    // One pass over the rows: each row of points is split into x, y and z once, each row of
+    // cells' faces is formed four cells at a time from the two rows of points it spans, and
+    // each row of vertices is summed and normalised four at a time from the two rows of
+    // faces around it.
     const Vector3* p = newPos().data();
-    const int w = width_;
-    const int cw = width_ - 1, ch = height_ - 1, cells = cw * ch;
-    float* fx = faceNormals_.data();  // lower faces x, y, z, then upper faces x, y, z
-    float *fy = fx + cells, *fz = fy + cells, *gx = fz + cells, *gy = gx + cells, *gz = gy + cells;
-    auto face = [&](int k, int j) {
-        const int a = k + j * w, c = k + j * cw;
-        const Vector3 v0 = p[a], v1 = p[a + w], v2 = p[a + w + 1], v3 = p[a + 1];
-        const Vector3 lower = Vector3::Cross(v1 - v0, v2 - v0), upper = Vector3::Cross(v3 - v2, v0 - v2);
-        fx[c] = lower.x, fy[c] = lower.y, fz[c] = lower.z;
-        gx[c] = upper.x, gy[c] = upper.y, gz[c] = upper.z;
+    const int w = width_, h = height_, cw = w - 1, ch = h - 1;
+    const size_t stride = static_cast<size_t>(w) + 12;  // room for the last quad's overrun
+    // Rows: point rows 0 and 1 (x, y, z each), face rows 0 and 1 (lower x, y, z, upper x, y,
+    // z each), and a row of zero faces.
+    float* base = soa_.data();
+    float* pts[2][3];
+    float* faces[3][6];
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) pts[r][c] = base + (r * 3 + c) * stride;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 6; ++c) faces[r][c] = base + (6 + r * 6 + c) * stride;
+    float* const* zeroRow = faces[2];
+
+    auto split = [&](int y, float* const* out) GLOOP_F4_LAMBDA {
+        const Vector3* row = p + static_cast<size_t>(y) * w;
+        int x = 0;
+        for (; x + 3 < w; x += 4) {
+            Float4 a, b, c;
+            Deinterleave(&row[x].x, a, b, c);
+            StoreUnaligned(out[0] + x, a);
+            StoreUnaligned(out[1] + x, b);
+            StoreUnaligned(out[2] + x, c);
+        }
+        for (; x < w; ++x) out[0][x] = row[x].x, out[1][x] = row[x].y, out[2][x] = row[x].z;
     };
-    // Positions split into x, y and z rows once, then four cells' faces at a time.
-    const int n = pointCount();
-    float* X = soa_.data();
-    float *Y = X + n, *Z = Y + n;
-    int i = 0;
-    for (; i + 3 < n; i += 4) {
-        Float4 x, y, z;
-        Deinterleave(&p[i].x, x, y, z);
-        StoreUnaligned(X + i, x);
-        StoreUnaligned(Y + i, y);
-        StoreUnaligned(Z + i, z);
-    }
-    for (; i < n; ++i) X[i] = p[i].x, Y[i] = p[i].y, Z[i] = p[i].z;
-    auto cross = [](Float4 ax, Float4 ay, Float4 az, Float4 bx, Float4 by, Float4 bz, float* ox, float* oy, float* oz) {
-        StoreUnaligned(ox, ay * bz - az * by);
-        StoreUnaligned(oy, az * bx - ax * bz);
-        StoreUnaligned(oz, ax * by - ay * bx);
-    };
-    for (int j = 0; j < ch; ++j) {
-        int k = 0;
-        for (; k + 3 < cw; k += 4) {
-            const int a = k + j * w, c = k + j * cw;
-            auto at = [&](const float* row, int o) { return LoadUnaligned(row + a + o); };
-            const Float4 x0 = at(X, 0), y0 = at(Y, 0), z0 = at(Z, 0);
-            const Float4 x1 = at(X, w), y1 = at(Y, w), z1 = at(Z, w);
-            const Float4 x2 = at(X, w + 1), y2 = at(Y, w + 1), z2 = at(Z, w + 1);
-            const Float4 x3 = at(X, 1), y3 = at(Y, 1), z3 = at(Z, 1);
-            cross(x1 - x0, y1 - y0, z1 - z0, x2 - x0, y2 - y0, z2 - z0, fx + c, fy + c, fz + c);
-            cross(x3 - x2, y3 - y2, z3 - z2, x0 - x2, y0 - y2, z0 - z2, gx + c, gy + c, gz + c);
+    // Faces of cell row j (points in `lo` and `hi`) into `out`, cell k at slot k + 1.
+    auto faceRow = [&](float* const* lo, float* const* hi, float* const* out) GLOOP_F4_LAMBDA {
+        for (int k = 0; k < cw; k += 4) {
+            auto at = [&](const float* row, int o) GLOOP_F4_LAMBDA { return LoadUnaligned(row + k + o); };
+            const Float4 x0 = at(lo[0], 0), y0 = at(lo[1], 0), z0 = at(lo[2], 0);
+            const Float4 x1 = at(hi[0], 0), y1 = at(hi[1], 0), z1 = at(hi[2], 0);
+            const Float4 x2 = at(hi[0], 1), y2 = at(hi[1], 1), z2 = at(hi[2], 1);
+            const Float4 x3 = at(lo[0], 1), y3 = at(lo[1], 1), z3 = at(lo[2], 1);
+            auto cross = [&](Float4 ax, Float4 ay, Float4 az, Float4 bx, Float4 by, Float4 bz, int o) GLOOP_F4_LAMBDA {
+                StoreUnaligned(out[o] + k + 1, ay * bz - az * by);
+                StoreUnaligned(out[o + 1] + k + 1, az * bx - ax * bz);
+                StoreUnaligned(out[o + 2] + k + 1, ax * by - ay * bx);
+            };
+            cross(x1 - x0, y1 - y0, z1 - z0, x2 - x0, y2 - y0, z2 - z0, 0);
+            cross(x3 - x2, y3 - y2, z3 - z2, x0 - x2, y0 - y2, z0 - z2, 3);
         }
-        for (; k < cw; ++k) face(k, j);
-    }
-    auto finish = [](Vector3 v) {
-        v = v.normalized();
-        if (v.z > 0) {
-            v.z = -v.z;
-            v = v.normalized();
-        }
-        return v;
-    };
-    auto vertex = [&](int x, int y) {
-        Vector3 v{};
-        if (x > 0 && y > 0) {
-            const int c = (x - 1) + (y - 1) * cw;
-            v += Vector3(fx[c], fy[c], fz[c]);
-            v += Vector3(gx[c], gy[c], gz[c]);
-        }
-        if (x < cw && y > 0) {
-            const int c = x + (y - 1) * cw;
-            v += Vector3(fx[c], fy[c], fz[c]);
-        }
-        if (x > 0 && y < ch) {
-            const int c = (x - 1) + y * cw;
-            v += Vector3(gx[c], gy[c], gz[c]);
-        }
-        if (x < cw && y < ch) {
-            const int c = x + y * cw;
-            v += Vector3(fx[c], fy[c], fz[c]);
-            v += Vector3(gx[c], gy[c], gz[c]);
-        }
-        normals_[x + y * w] = finish(v);
+        // The overrun past the last cell, and the slot after it, back to zero faces.
+        for (int c = 0; c < 6; ++c)
+            for (int k = cw + 1; k < cw + 5; ++k) out[c][k] = 0.0f;
     };
     const Float4 tiny = Splat(1e-5f), zero = Zero(), sign = Splat(-0.0f);
     // Vector3::normalized lane for lane: divided by the length above 1e-5, else zero.
@@ -801,50 +1073,69 @@ void LatticeSlime::ComputeNormals() {
         b = big & (b / m);
         c = big & (c / m);
     };
-    for (int y = 0; y <= ch; ++y) {
+    // Normals that face away (a folded sheet) get z negated by its sign bit, as the scalar
+    // -z does, and are normalised again; lanes that face the camera keep their bits, so
+    // turning a normal twice is the same as once.
+    auto turn = [&](float* out) GLOOP_F4_LAMBDA {
+        Float4 nx, ny, nz;
+        Deinterleave(out, nx, ny, nz);
+        const Float4 flip = Greater(nz, zero);
+        Float4 mx = nx, my = ny, mz = nz ^ sign;
+        normalise(mx, my, mz);
+        Interleave(out, Select(flip, mx, nx), Select(flip, my, ny), Select(flip, mz, nz));
+    };
+    // The quads with a normal to turn are listed and turned after the pass: that keeps an
+    // unpredictable branch and a second division chain out of the summing loop.
+    float** turns = turnQuads_.data();
+    int turnCount = 0;
+    auto vertexQuad = [&](float* const* below, float* const* above, int x, float* out) GLOOP_F4_LAMBDA {
+        auto sum = [&](int f, int g) GLOOP_F4_LAMBDA {
+            Float4 s = zero;
+            s = s + LoadUnaligned(below[f] + x);
+            s = s + LoadUnaligned(below[g] + x);
+            s = s + LoadUnaligned(below[f] + x + 1);
+            s = s + LoadUnaligned(above[g] + x);
+            s = s + LoadUnaligned(above[f] + x + 1);
+            return s + LoadUnaligned(above[g] + x + 1);
+        };
+        Float4 nx = sum(0, 3), ny = sum(1, 4), nz = sum(2, 5);
+        normalise(nx, ny, nz);
+        Interleave(out, nx, ny, nz);
+        turns[turnCount] = out;
+        turnCount += MoveMask(Greater(nz, zero)) != 0 ? 1 : 0;
+    };
+    for (int c = 0; c < 6; ++c) std::fill(zeroRow[c], zeroRow[c] + stride, 0.0f);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 6; ++c) faces[r][c][0] = 0.0f;  // the cell left of the first
+
+    split(0, pts[0]);
+    for (int y = 0; y < h; ++y) {
+        // Face row y from point rows y and y + 1; vertex row y between face rows y - 1 and y.
+        float* const* below = y > 0 ? faces[(y - 1) & 1] : zeroRow;
+        float* const* above = zeroRow;
+        if (y < ch) {
+            split(y + 1, pts[(y + 1) & 1]);
+            faceRow(pts[y & 1], pts[(y + 1) & 1], faces[y & 1]);
+            above = faces[y & 1];
+        }
+        Vector3* out = normals_.data() + static_cast<size_t>(y) * w;
         int x = 0;
-        if (y > 0 && y < ch) {
-            vertex(0, y);
-            x = 1;
-            // Interior vertices four at a time: the faces of neighbouring vertices lie side by
-            // side, and every lane does the scalar sums and normalisation exactly.
-            auto sum = [&](const float* f, const float* g, int dl, int dn, int lt, int at) GLOOP_F4_LAMBDA {
-                Float4 s = zero;
-                s = s + LoadUnaligned(f + dl);
-                s = s + LoadUnaligned(g + dl);
-                s = s + LoadUnaligned(f + dn);
-                s = s + LoadUnaligned(g + lt);
-                s = s + LoadUnaligned(f + at);
-                return s + LoadUnaligned(g + at);
-            };
-            auto quad = [&](int x4) GLOOP_F4_LAMBDA {
-                const int dl = (x4 - 1) + (y - 1) * cw, dn = x4 + (y - 1) * cw, lt = (x4 - 1) + y * cw,
-                          at = x4 + y * cw;
-                Float4 nx = sum(fx, gx, dl, dn, lt, at), ny = sum(fy, gy, dl, dn, lt, at),
-                       nz = sum(fz, gz, dl, dn, lt, at);
-                normalise(nx, ny, nz);
-                // Normals that face away (rare: a folded sheet) get z negated by its sign bit,
-                // as the scalar -z does, and are normalised again.
-                const Float4 flip = Greater(nz, zero);
-                if (MoveMask(flip) != 0) {
-                    Float4 mx = nx, my = ny, mz = nz ^ sign;
-                    normalise(mx, my, mz);
-                    nx = Select(flip, mx, nx);
-                    ny = Select(flip, my, ny);
-                    nz = Select(flip, mz, nz);
-                }
-                Interleave(&normals_[x4 + y * w].x, nx, ny, nz);
-            };
-            // The last four interior vertices overlap the previous four where the row does not
-            // divide evenly: writing a normal twice gives the same bits.
-            if (cw >= 5) {
-                for (; x + 3 < cw; x += 4) quad(x);
-                if (x < cw) quad(cw - 4);
-                x = cw;
+        for (; x + 3 < w; x += 4) vertexQuad(below, above, x, &out[x].x);
+        if (x < w) {
+            // The row's last vertices: the last four again where the row is long enough
+            // (the same bits twice), otherwise through a scratch quad.
+            if (w >= 4) {
+                vertexQuad(below, above, w - 4, &out[w - 4].x);
+            } else {
+                Vector3 tail[4];
+                vertexQuad(below, above, 0, &tail[0].x);
+                turn(&tail[0].x);
+                turnCount -= turnCount > 0 && turns[turnCount - 1] == &tail[0].x ? 1 : 0;
+                std::copy(tail, tail + w, out);
             }
         }
-        for (; x <= cw; ++x) vertex(x, y);
     }
+    for (int k = 0; k < turnCount; ++k) turn(turns[k]);
 }
 
 bool LatticeSlime::UpdateRefractionUvs() {
@@ -858,26 +1149,52 @@ bool LatticeSlime::UpdateRefractionUvs() {
         const float cy = y != 0 ? (p[i].z - p[i - width_].z) * r : 0.0f;
         uvs_[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
     };
-    // Four points of a row at a time after its first: the same expressions lane by lane.
+    if (width_ < 4) {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) one(x, y);
+        isRefractionChanged = refractionLevel != 0;
+        return true;
+    }
+    // Four points of a row at a time, the same expressions lane by lane; the depths to the
+    // left come from the previous quad, those below from the previous row's depths. A
+    // missing neighbour's difference is +0, and a - (+0) is a, bit for bit.
     const Float4 vr = Splat(r), vhx = Splat(hx), vhy = Splat(hy), vxs = Splat(xSize), vys = Splat(ySize);
+    const Float4 notFirst = LaneMask(0xE);
+    float* below = soa_.data();  // depths of the row below (the normals' rows are free here)
+    auto quad = [&](int x, int y, Float4 px, Float4 py, Float4 pz, Float4 left) GLOOP_F4_LAMBDA {
+        const int i = x + y * width_;
+        Float4 cx = (pz - left) * vr, cy = Zero();
+        if (x == 0) cx = cx & notFirst;
+        if (y != 0) cy = (pz - LoadUnaligned(below + x)) * vr;
+        const Float4 u = (px + vhx) / vxs - cx, v = (py + vhy) / vys - cy;
+        StoreUnaligned(&uvs_[i].x, UnpackLow(u, v));
+        StoreUnaligned(&uvs_[i].x + 4, UnpackHigh(u, v));
+    };
     for (int y = 0; y < height_; ++y) {
-        one(0, y);
-        int x = 1;
+        const Vector3* row = p + static_cast<size_t>(y) * width_;
+        Float4 last = Zero();  // the previous quad's depths, stored for the next row after
+                               // this row's last quad has read the row below
+        int x = 0;
         for (; x + 3 < width_; x += 4) {
-            const int i = x + y * width_;
-            Float4 px, py, pz, lx, ly, lz, bx, by, bz;
-            Deinterleave(&p[i].x, px, py, pz);
-            Deinterleave(&p[i - 1].x, lx, ly, lz);
-            Float4 cy = Zero();
-            if (y != 0) {
-                Deinterleave(&p[i - width_].x, bx, by, bz);
-                cy = (pz - bz) * vr;
-            }
-            const Float4 u = (px + vhx) / vxs - (pz - lz) * vr, v = (py + vhy) / vys - cy;
-            StoreUnaligned(&uvs_[i].x, UnpackLow(u, v));
-            StoreUnaligned(&uvs_[i].x + 4, UnpackHigh(u, v));
+            Float4 px, py, pz;
+            Deinterleave(&row[x].x, px, py, pz);
+            // (last3, z0, z1, z2): the depths one to the left.
+            quad(x, y, px, py, pz, Shuffle<0, 2, 1, 2>(Shuffle<3, 3, 0, 0>(last, pz), pz));
+            if (x > 0) StoreUnaligned(below + x - 4, last);
+            last = pz;
         }
-        for (; x < width_; ++x) one(x, y);
+        if (x < width_) {
+            // The last four again, overlapping, with their own left neighbours.
+            const int at = width_ - 4;
+            Float4 px, py, pz, lx, ly, lz;
+            Deinterleave(&row[at].x, px, py, pz);
+            Deinterleave(&row[at - 1].x, lx, ly, lz);
+            quad(at, y, px, py, pz, lz);
+            StoreUnaligned(below + x - 4, last);
+            StoreUnaligned(below + at, pz);
+        } else {
+            StoreUnaligned(below + x - 4, last);
+        }
     }
     isRefractionChanged = refractionLevel != 0;
     return true;

@@ -17,6 +17,14 @@ namespace gloop {
 
 class ConstraintLanes;
 
+/// Where a finger-pass tile's rows are read four points at a time: up to two quads per row,
+/// each with the lanes that belong to the tile.
+struct RowQuads {
+    int n = 0;
+    int x[2] = {0, 0};
+    int mask[2] = {0, 0};
+};
+
 class LatticeSlime {
 public:
     /// Inclusive ranges of columns and rows.
@@ -148,11 +156,14 @@ private:
 
     // Finger-pass steps (lattice_slime.cpp).
     void SetUpTiles();
-    void MeasureTile(int tile, const Vector3* pos);
+    /// The box of a tile's points in pos; with `copy`, also copies them there.
+    void MeasureTile(int tile, const Vector3* pos, Vector3* copy = nullptr);
     void RestoreOtherBuffer();
     void TilesMeeting(float left, float right, float bottom, float top);
     void AllTiles();
-    void MarkPressed(const Vector3* at, int count, bool windowed, float near);
+    void Flag(int i);
+    int* RoomToFlag(int n);
+    void MarkPressed(const Vector3* at, int count);
     void TouchSample(bool release, Vector3 at, Vector3 delta);
     /// Anything but the finger pass that writes a buffer calls this: the other buffer no
     /// longer differs from newPos in known tiles only.
@@ -177,18 +188,29 @@ private:
 
     std::unique_ptr<ConstraintLanes> lanes_;  // the constraint pass's own layout
     bool scheduleStale_ = false;              // constraints edited since the lanes were built
-    std::vector<float> faceNormals_;          // per cell: lower face x, y, z, then upper face x, y, z
     // The finger pass's tiles of the interior (tileSide points square) and their boxes on
     // prevPos, padded to a multiple of four with empty boxes; the tiles the last finger moved.
     int tileSide_ = 4, tilesX_ = 0, tilesY_ = 0;
     std::vector<Window> tileWindows_;
+    std::vector<RowQuads> tileQuads_;  // per tile, when quadTiles_
+    bool quadTiles_ = false;           // rows long enough for quads (at least six points)
     std::vector<float> tileLoX_, tileHiX_, tileLoY_, tileHiY_;
     std::vector<uint8_t> tileMoved_;
     std::vector<int> movedTiles_, hitTiles_, markTiles_;
-    std::vector<uint32_t> tileSeen_;  // marked with tileStamp_ once in markTiles_
-    uint32_t tileStamp_ = 0;
+    std::vector<int> candidates_;          // the tiles any of a finger's samples may meet
+    std::vector<uint8_t> candidateMarks_;  // per mark tile: the earlier samples meeting it
+    std::vector<float> candidateBoxes_;    // their boxes, four candidates at a time
+    std::vector<uint8_t> meetBits_;        // per sample and group of four candidates: those met
+    // Points where the finger pass set fixed flags since the last reset; when anything else
+    // may have set some, every flag is reset.
+    std::vector<int> flaggedPoints_;  // the first flagged_ of them
+    int flagged_ = 0;
+    bool flagsUnknown_ = false;
     bool otherValid_ = false;  // the other buffer equals newPos outside movedTiles_
-    std::vector<float> soa_;   // the shape's x, y and z rows for the normals
+    // The normals' rows (two of points, two of faces, one of zero faces); the refraction
+    // pass borrows the first for a row of depths.
+    std::vector<float> soa_;
+    std::vector<float*> turnQuads_;  // the normals' quads with a normal facing away
 };
 
 }  // namespace gloop

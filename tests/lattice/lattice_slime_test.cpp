@@ -172,10 +172,12 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
     struct Case {
         int xmax, ymax;
         FlipProtectionLevel level;
-        float fingerRadius;  // 2.2 reaches nine points either side: the finger pass takes wider tiles
+        float fingerRadius;  // 2.2 reaches nine points either side: the finger pass takes wider tiles;
+                             // rows of five points are too short to read four at a time
     };
     for (Case c : {Case{41, 41, FlipProtectionLevel::Med, 1}, Case{41, 41, FlipProtectionLevel::None, 1},
-                   Case{13, 8, FlipProtectionLevel::High, 1}, Case{41, 41, FlipProtectionLevel::Low, 2.2f}}) {
+                   Case{13, 8, FlipProtectionLevel::High, 1}, Case{41, 41, FlipProtectionLevel::Low, 2.2f},
+                   Case{5, 9, FlipProtectionLevel::None, 2.5f}}) {
         SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax) + ", reach " +
                      std::to_string(c.fingerRadius));
         LatticeSlime fast = LivelySheet(c.xmax, c.ymax, c.level, c.fingerRadius),
@@ -197,6 +199,45 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
         }
         fast.ComputeNormals();
         EXPECT_TRUE(SameBits(fast.normals(), LatticeReference::Normals(fast)));
+    }
+}
+
+TEST(LatticeSlime, NormalsMatchTheTriangleLoopOnNarrowAndOddSheets) {
+    // Rows shorter than four vertices and rows that do not divide by four take the tail
+    // paths; a crumpled shape turns faces away from the camera and makes some very short.
+    struct Case {
+        int xmax, ymax;
+    };
+    for (Case c : {Case{2, 2}, Case{3, 7}, Case{6, 3}, Case{9, 4}, Case{41, 5}}) {
+        SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax));
+        LatticeSlime s = MakeSheet(c.xmax, c.ymax);
+        for (int i = 0; i < s.pointCount(); ++i) {
+            const float k = static_cast<float>(i);
+            s.SetPosition(i, s.newPos()[i] + Vector3(0.4f * std::sin(1.7f * k), 0.3f * std::cos(2.3f * k),
+                                                     0.5f * std::sin(0.9f * k)));
+        }
+        s.SetPosition(0, s.newPos()[1]);  // a face of no area
+        s.ComputeNormals();
+        EXPECT_TRUE(SameBits(s.normals(), LatticeReference::Normals(s)));
+    }
+}
+
+TEST(LatticeSlime, FingerPassTreatsPointsThatAreNotFiniteAsThePlainOrderDoes) {
+    // A NaN point counts as in reach of every sample wherever the finger is; an infinite one
+    // as out of reach. The fast pass must find both, far from the finger, and still agree.
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (Vector3 odd : {Vector3(nan, 0, 0), Vector3(0, inf, 0), Vector3(0, 0, nan)}) {
+        LatticeSlime fast = MakeSheet(), plain = MakeSheet();
+        for (LatticeSlime* s : {&fast, &plain}) {
+            s->SetPosition(s->vi(33, 30), odd);
+            s->ResetFixedFlags();
+        }
+        fast.PressFinger(Down(), {-2, -2, 0}, {-1, -1.5f, 0});
+        LatticeReference::PressFinger(plain, Down(), {-2, -2, 0}, {-1, -1.5f, 0});
+        EXPECT_TRUE(SameBits(fast.newPos(), plain.newPos()));
+        EXPECT_TRUE(SameVelocities(fast, plain));
+        EXPECT_EQ(fast.FixedCount(), plain.FixedCount());
+        EXPECT_EQ(fast.vecData()[fast.vi(33, 30)].isCurrentlyFixed, plain.vecData()[plain.vi(33, 30)].isCurrentlyFixed);
     }
 }
 
