@@ -15,6 +15,10 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scene_kit as kit  # noqa: E402
+from scene_kit import image, label, rect, send, stretch  # noqa: E402
+
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 SCENES = os.path.join(ROOT, "assets", "Scenes")
 
@@ -38,48 +42,8 @@ BAR_BACK = [0.86, 0.8, 0.93, 1]
 # --- building blocks ----------------------------------------------------------------------
 
 def obj(name, components=(), children=(), position=(0, 0, 0), rotation=(0, 0, 0), active=True, tag=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    o["active"] = active
-    o["position"] = list(position)
-    o["rotation"] = list(rotation)
-    o["scale"] = [1, 1, 1]
-    o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def rect(size, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
-    return {"type": "UiRect", "size": list(size), "anchor": list(anchor), "pivot": list(pivot)}
-
-
-def stretch():
-    return {"type": "UiRect", "size": [0, 0], "anchorMin": [0, 0], "anchorMax": [1, 1]}
-
-
-def image(sprite=None, color=WHITE, raycast=True, sliced=0, **extra):
-    c = {"type": "Image", "color": list(color)}
-    if sprite:
-        c["sprite"] = sprite
-    if sliced:
-        c["imageType"] = "Sliced"
-        c["sliceBorder"] = sliced
-    c["raycastTarget"] = raycast
-    c.update(extra)
-    return c
-
-
-def label(text, size, color=INK, align="MiddleCenter"):
-    return {"type": "Label", "text": text, "fontSize": size, "color": list(color), "alignment": align}
-
-
-def send(path, message, arg=None):
-    m = {"object": path, "message": message}
-    if arg is not None:
-        m["arg"] = arg
-    return m
+    """These scenes write every object's rotation and scale."""
+    return kit.obj(name, components, children, position, active, rotation, (1, 1, 1), tag)
 
 
 def click_sound():

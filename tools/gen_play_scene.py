@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import catalogue_scene as C  # noqa: E402
+from scene_kit import image, label, obj, rect, send, stretch  # noqa: E402,F401
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 ASSETS = os.path.join(ROOT, "assets")
@@ -40,54 +41,6 @@ MINT = [0.42, 0.85, 0.66, 1]
 
 
 # --- building blocks ----------------------------------------------------------------------
-
-def obj(name, components=(), children=(), position=(0, 0, 0), active=True, rotation=None, scale=None, tag=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    o["active"] = active
-    o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = list(scale)
-    o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
-
-
-def rect(size, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
-    return {"type": "UiRect", "size": list(size), "anchor": list(anchor), "pivot": list(pivot)}
-
-
-def stretch():
-    return {"type": "UiRect", "size": [0, 0], "anchorMin": [0, 0], "anchorMax": [1, 1]}
-
-
-def image(sprite=None, color=WHITE, raycast=True, sliced=0, **extra):
-    c = {"type": "Image", "color": list(color)}
-    if sprite:
-        c["sprite"] = sprite
-    if sliced:
-        c["imageType"] = "Sliced"
-        c["sliceBorder"] = sliced
-    if not raycast:
-        c["raycastTarget"] = False
-    c.update(extra)
-    return c
-
-
-def label(text, size, color=INK, align="MiddleCenter"):
-    return {"type": "Label", "text": text, "fontSize": size, "color": list(color), "alignment": align}
-
-
-def send(obj_path, message, arg=None):
-    m = {"object": obj_path, "message": message}
-    if arg is not None:
-        m["arg"] = arg
-    return m
-
 
 def button(*messages):
     return {"type": "Button", "onClick": list(messages)}
