@@ -8,29 +8,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from '../../tools/serve_web.mjs';
 import { decodePng } from './png.mjs';
-import { frames, kChromiumArgs, kMobile, touch } from './slime_test.mjs';
-
-const state = (page) => page.evaluate(() => window.gloop.state());
-
-async function centreOf(page, objectPath) {
-  const dump = await state(page);
-  const o = dump.objects.find((x) => x.path === objectPath);
-  assert.ok(o && o.components.UiRect, `the scene has ${objectPath}`);
-  const rect = o.components.UiRect.screenRect;
-  const { height, dpr } = await page.evaluate(() => ({
-    height: document.getElementById('canvas').height,
-    dpr: document.getElementById('canvas').height / document.getElementById('canvas').clientHeight,
-  }));
-  return { x: (rect[0] + rect[2] / 2) / dpr, y: (height - (rect[1] + rect[3] / 2)) / dpr };
-}
-
-async function tap(page, cdp, objectPath) {
-  const at = await centreOf(page, objectPath);
-  await touch(cdp, 'touchStart', [{ id: 1, ...at }]);
-  await frames(page, 2);
-  await touch(cdp, 'touchEnd', []);
-  await frames(page, 3);
-}
+import { frames, kChromiumArgs, kMobile, state, tap, touch } from './slime_test.mjs';
 
 async function main() {
   const root = path.resolve(process.argv[2] || 'dist/web');

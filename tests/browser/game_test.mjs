@@ -14,38 +14,13 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from '../../tools/serve_web.mjs';
-import { frames, kChromiumArgs, touch } from './slime_test.mjs';
+import { component, frames, kChromiumArgs, state, tap, touch } from './slime_test.mjs';
 
 const kPhone = { hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 };
 const kFirstVisitBudget = 1.2e6;  // bytes on the wire before the game draws its first frame
 
 const t0 = Date.now();
 const step = (what) => { if (process.env.GLOOP_TEST_VERBOSE) console.log(`${((Date.now() - t0) / 1000).toFixed(1)} s: ${what}`); };
-const state = (page) => page.evaluate(() => window.gloop.state());
-
-function component(dump, objectPath, type) {
-  const o = dump.objects.find((x) => x.path === objectPath);
-  assert.ok(o, `the scene has ${objectPath}`);
-  return o.components[type];
-}
-
-async function centreOf(page, objectPath) {
-  const dump = await state(page);
-  const rect = component(dump, objectPath, 'UiRect').screenRect;
-  const { height, dpr } = await page.evaluate(() => ({
-    height: document.getElementById('canvas').height,
-    dpr: document.getElementById('canvas').height / document.getElementById('canvas').clientHeight,
-  }));
-  return { x: (rect[0] + rect[2] / 2) / dpr, y: (height - (rect[1] + rect[3] / 2)) / dpr };
-}
-
-async function tap(page, cdp, objectPath) {
-  const at = await centreOf(page, objectPath);
-  await touch(cdp, 'touchStart', [{ id: 1, ...at }]);
-  await frames(page, 2);
-  await touch(cdp, 'touchEnd', []);
-  await frames(page, 3);
-}
 
 async function waitFor(what, check, ms = 20000) {
   const until = Date.now() + ms;

@@ -6,28 +6,15 @@
 // Usage: node tests/browser/levels_test.mjs [dist/web] [seconds per measurement]
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { frames, openGloop, touch } from './slime_test.mjs';
+import { centreOf, frames, openGloop, state, touch } from './slime_test.mjs';
 
 const root = path.resolve(process.argv[2] || 'dist/web');
 const seconds = Number(process.argv[3] || 3);
 
-const state = (page) => page.evaluate(() => window.gloop.state());
 const level = async (page) => (await state(page)).state.GameManager;
 
 // A stored level and an unlocked glitter button, as a player who watched its video has.
 const kStore = JSON.stringify({ version: 1, ints: { SlimeIndex: 1, ChildItem2: 1 }, floats: {}, strings: {} });
-
-async function centreOf(page, objectPath) {
-  const dump = await state(page);
-  const o = dump.objects.find((x) => x.path === objectPath);
-  assert.ok(o, `the scene has ${objectPath}`);
-  const rect = o.components.UiRect.screenRect;
-  const { height, dpr } = await page.evaluate(() => {
-    const c = document.getElementById('canvas');
-    return { height: c.height, dpr: c.height / c.clientHeight };
-  });
-  return { x: (rect[0] + rect[2] / 2) / dpr, y: (height - (rect[1] + rect[3] / 2)) / dpr };
-}
 
 // One finger circling over the middle of the sheet for `seconds` after a warm-up; the page's
 // frame figures over that time.

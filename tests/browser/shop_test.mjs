@@ -8,34 +8,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from '../../tools/serve_web.mjs';
-import { frames, kChromiumArgs, kMobile, touch } from './slime_test.mjs';
-
-const state = (page) => page.evaluate(() => window.gloop.state());
-
-function component(dump, objectPath, type) {
-  const o = dump.objects.find((x) => x.path === objectPath);
-  assert.ok(o, `the scene has ${objectPath}`);
-  return o.components[type];
-}
-
-/** CSS position of a widget's centre, from its screen rectangle in the dump. */
-async function centreOf(page, objectPath) {
-  const dump = await state(page);
-  const rect = component(dump, objectPath, 'UiRect').screenRect;
-  const { height, dpr } = await page.evaluate(() => ({
-    height: document.getElementById('canvas').height,
-    dpr: document.getElementById('canvas').height / document.getElementById('canvas').clientHeight,
-  }));
-  return { x: (rect[0] + rect[2] / 2) / dpr, y: (height - (rect[1] + rect[3] / 2)) / dpr };
-}
-
-async function tap(page, cdp, objectPath) {
-  const at = await centreOf(page, objectPath);
-  await touch(cdp, 'touchStart', [{ id: 1, ...at }]);
-  await frames(page, 2);
-  await touch(cdp, 'touchEnd', []);
-  await frames(page, 3);
-}
+import { component, frames, kChromiumArgs, kMobile, state, tap, touch } from './slime_test.mjs';
 
 async function waitFor(page, what, check, ms = 6000) {
   const until = Date.now() + ms;

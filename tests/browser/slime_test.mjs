@@ -47,6 +47,36 @@ export async function touch(cdp, type, points) {
   });
 }
 
+/** The engine's dump of the page's scene. */
+export const state = (page) => page.evaluate(() => window.gloop.state());
+
+/** One component's dump fields of the object at objectPath. */
+export function component(dump, objectPath, type) {
+  const o = dump.objects.find((x) => x.path === objectPath);
+  assert.ok(o, `the scene has ${objectPath}`);
+  return o.components[type];
+}
+
+/** CSS position of a widget's centre, from its screen rectangle in the dump. */
+export async function centreOf(page, objectPath) {
+  const dump = await state(page);
+  const rect = component(dump, objectPath, 'UiRect').screenRect;
+  const { height, dpr } = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { height: c.height, dpr: c.height / c.clientHeight };
+  });
+  return { x: (rect[0] + rect[2] / 2) / dpr, y: (height - (rect[1] + rect[3] / 2)) / dpr };
+}
+
+/** A finger's tap on a widget's centre, with the frames the button needs to answer. */
+export async function tap(page, cdp, objectPath) {
+  const at = await centreOf(page, objectPath);
+  await touch(cdp, 'touchStart', [{ id: 1, ...at }]);
+  await frames(page, 2);
+  await touch(cdp, 'touchEnd', []);
+  await frames(page, 3);
+}
+
 const deformer = (page) => page.evaluate(() => window.gloop.state().state.MeshDeformer);
 
 async function main() {
