@@ -57,7 +57,7 @@ int HostLoop::Boot() {
     config.screenHeight = window_.height();
     config.seed = options_.seed;
     // A script plays the same frames as headless; a person gets the measured frame time.
-    config.fixedFrameTime = inputs_.scripted() ? 1.0 / 60.0 : 0.0;
+    config.fixedFrameTime = inputs_.scripted() ? options_.frameTime : 0.0;
     config.persistentDataPath = window_.dataFolder();
     config.store = options_.store.empty() ? window_.OpenStore() : MakeFileStoreBackend(options_.store);
     Engine::Init(std::move(config));

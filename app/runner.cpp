@@ -243,11 +243,14 @@ bool CheckStep(const json& step, std::string& why) {
 
 const char* UsageText() {
     return "usage: gloop [--headless] [--scene NAME] [--script FILE] [--dump FILE] [--screenshot FILE]\n"
-           "             [--frames N] [--seed N] [--store FILE] [--screen WxH] [--dpi N] [--assets DIR]\n"
+           "             [--frames N] [--frame-time S] [--seed N] [--store FILE] [--screen WxH] [--dpi N]\n"
+           "             [--assets DIR]\n"
            "       gloop --help\n"
            "Without --scene the game starts at its first scene (the splash). Without --headless a\n"
            "window opens; --assets defaults to the first of ./assets, the folder\n"
            "beside the program and the installed data folder that holds scenes.\n"
+           "Headless and scripted runs step 1/60 s a frame, or --frame-time seconds (0.001 to 1; the\n"
+           "engine caps a frame at 1/3 s), as a slow phone would.\n"
            "Exit codes: 0 done, 1 no display or renderer, 2 bad arguments or scene, 3 broken script step,\n"
            "4 dump or screenshot not written, 5 the --store file not written.\n";
 }
@@ -317,6 +320,14 @@ std::optional<RunOptions> ParseRunOptions(int argc, char** argv, std::string& er
                 error = "--frames needs a count";
                 return std::nullopt;
             }
+        } else if (a == "--frame-time") {
+            char* end = nullptr;
+            const double t = value(v) ? std::strtod(v.c_str(), &end) : 0.0;
+            if (!end || *end || !(t >= 0.001 && t <= 1.0)) {
+                error = "--frame-time needs seconds (0.001 to 1)";
+                return std::nullopt;
+            }
+            o.frameTime = t;
         } else if (a == "--seed") {
             int seed = 0;
             if (!value(v) || !ParseInt(v.c_str(), seed)) {
@@ -681,6 +692,7 @@ int RunHeadless(const RunOptions& options) {
     config.screenWidth = options.screenWidth;
     config.screenHeight = options.screenHeight;
     config.seed = options.seed;
+    config.fixedFrameTime = options.frameTime;
     if (!options.store.empty()) config.store = MakeFileStoreBackend(options.store);
     Engine::Init(std::move(config));
     Engine::SetScreenDpi(options.dpi);

@@ -25,6 +25,7 @@ struct RunOptions {
     std::string store;       ///< store file; memory store when empty
     int frames = 0;          ///< frames to run after the script (or alone)
     uint32_t seed = 1;
+    double frameTime = 1.0 / 60.0;  ///< seconds a headless or scripted frame advances the clocks
     int screenWidth = 720;
     int screenHeight = 1280;
     float dpi = 0;  ///< screen pixels per inch; 0: what the platform says (headless 320)

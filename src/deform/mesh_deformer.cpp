@@ -383,7 +383,23 @@ void MeshDeformer::FixFingerId() {
 
 void MeshDeformer::LateUpdate() {
     if (!ReadyOrWarn()) return;
+    // The springs, damping and water are explicit steps in the frame time: past about a tenth
+    // of a second the damping factor turns negative and the slime blows up. A long frame (a
+    // phone catching up, a slow machine) is therefore taken as equal steps of at most
+    // kLongestStep; shorter frames are one step, exactly as before.
     const float dt = Time::deltaTime();
+    const int steps = dt > kLongestStep ? static_cast<int>(std::ceil(dt / kLongestStep)) : 1;
+    const float h = dt / static_cast<float>(steps);
+    for (int s = 0; s < steps; ++s) StepSprings(h);
+    blocksDirty_ = true;
+
+    if (deformingMesh && deformingMesh->vertices.size() == displacedVertices.size()) {
+        std::copy(displacedVertices.begin(), displacedVertices.end(), deformingMesh->vertices.begin());
+        deformingMesh->MarkPositionsChanged();
+    }
+}
+
+void MeshDeformer::StepSprings(float dt) {
     factors_.kd = 1.0f - damping * dt;
     factors_.ks = dt / uniformScale;
     factors_.kk = uniformScale * springForce * dt;
@@ -420,12 +436,6 @@ void MeshDeformer::LateUpdate() {
     }
     IntegrateRange(0, nb, nb > 0, factors_);
     IntegrateRange(nb, n, false, factors_);
-    blocksDirty_ = true;
-
-    if (deformingMesh && deformingMesh->vertices.size() == displacedVertices.size()) {
-        std::copy(displacedVertices.begin(), displacedVertices.end(), deformingMesh->vertices.begin());
-        deformingMesh->MarkPositionsChanged();
-    }
 }
 
 void MeshDeformer::IntegrateRange(int begin, int end, bool checkBorder, const StepFactors& k) {

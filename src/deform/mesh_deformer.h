@@ -147,6 +147,9 @@ private:
     bool ReadyOrWarn();
     bool warnedNoMesh_ = false;
 
+    /// The late step's springs, damping, water and move over `dt` seconds.
+    void StepSprings(float dt);
+    static constexpr float kLongestStep = 1.0f / 20;  // seconds: stable for every preset's damping and water
     StepFactors factors_;
     // Planar contacts skip whole blocks of vertices that the contact's finger does not hold
     // and that lie out of the capture radius. A block's box always holds all its vertices

@@ -234,25 +234,30 @@ TEST_F(RunnerTest, WithoutASceneARunStartsAtTheGamesFirstScene) {
 }
 
 TEST(RunOptions, ParsesTheContractAndRejectsBadValues) {
-    const char* good[] = {"gloop",  "--headless", "--scene",  "Lab",     "--frames", "10",
-                          "--seed", "7",          "--screen", "360x640", "--dump",   "d.json"};
+    const char* good[] = {"gloop", "--headless", "--scene", "Lab",    "--frames", "10",           "--seed",
+                          "7",     "--screen",   "360x640", "--dump", "d.json",   "--frame-time", "0.25"};
     std::string error;
-    auto o = ParseRunOptions(12, const_cast<char**>(good), error);
+    auto o = ParseRunOptions(14, const_cast<char**>(good), error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 10);
     EXPECT_EQ(o->seed, 7u);
     EXPECT_EQ(o->screenWidth, 360);
     EXPECT_EQ(o->screenHeight, 640);
+    EXPECT_EQ(o->frameTime, 0.25);
     // Without --scene a run starts where the game does: the scene list's first scene.
     const char* bare[] = {"gloop", "--headless"};
     auto start = ParseRunOptions(2, const_cast<char**>(bare), error);
     ASSERT_TRUE(start) << error;
     EXPECT_EQ(start->scene, "");
+    EXPECT_EQ(start->frameTime, 1.0 / 60.0);
     const std::vector<std::vector<const char*>> bad = {
         {"gloop", "--scene", "Lab", "--frames", "ten"},
         {"gloop", "--scene", "Lab", "--screen", "0x5"},
         {"gloop", "--scene", "Lab", "--bogus"},
+        {"gloop", "--frame-time", "0"},
+        {"gloop", "--frame-time", "2"},
+        {"gloop", "--frame-time", "0.1s"},
         {"gloop", "--scene"},
     };
     for (auto& args : bad) {

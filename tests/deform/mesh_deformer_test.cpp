@@ -246,6 +246,51 @@ TEST_F(MeshDeformerTest, LateStepMatchesReferenceInEveryWaterMode) {
     }
 }
 
+TEST_F(MeshDeformerTest, LongFramesAreTakenAsShortStepsAndStayStable) {
+    // The stiffest preset's springs and damping; a frame of 1/3 s (the engine's cap, a phone
+    // that stalls) used to turn the damping factor negative and blow the slime up.
+    struct Mode {
+        const char* name;
+        bool water, water2;
+    };
+    for (const Mode& m : {Mode{"springs", false, false}, Mode{"water 1", true, false}, Mode{"water 2", false, true},
+                          Mode{"both", true, true}}) {
+        SCOPED_TRACE(m.name);
+        MakeSlime(10);
+        d_->springForce = 60;
+        d_->damping = 9;
+        d_->isWater = m.water;
+        d_->isWater2 = m.water2;
+        d_->waterFactor = 2.5f;
+        d_->waterFactor2 = 0.5f;
+        Time::SetTimeScale(0);
+        Engine::Frames(1);
+        for (int i = 0; i < d_->vertexCount(); ++i)
+            if (!d_->IsBorder(i)) d_->vertexVelocities[i] = Vector3(std::cos(i * 2.1f), std::sin(i * 0.9f), 1.0f) * 4;
+        const std::vector<Vector3> pos = d_->displacedVertices, vel = d_->vertexVelocities;
+        auto frames = [](float scale, int n) {  // frames of scale / 60 s
+            Time::SetTimeScale(scale);
+            Engine::Frames(n);
+        };
+        // One frame of 0.1 s is two steps of 0.05 s, bit for bit.
+        frames(6, 1);
+        const std::vector<Vector3> longPos = d_->displacedVertices, longVel = d_->vertexVelocities;
+        d_->displacedVertices = pos;
+        d_->vertexVelocities = vel;
+        frames(3, 2);
+        EXPECT_TRUE(d_->displacedVertices == longPos && d_->vertexVelocities == longVel)
+            << "a frame of 0.1 s differs from two of 0.05 s";
+        // Frames of 1/3 s settle the slime instead of throwing it away.
+        frames(20, 30);
+        float offset = 0;
+        for (int i = 0; i < d_->vertexCount(); ++i)
+            offset = std::max(offset, (d_->displacedVertices[i] - d_->originalVertices[i]).magnitude());
+        EXPECT_LT(offset, 0.05f);
+        Time::SetTimeScale(1);
+        DestroyImmediate(slime_);
+    }
+}
+
 TEST_F(MeshDeformerTest, WaterOneAloneKeepsSidewaysShapeAndWaterTwoRestoresTheSpring) {
     for (bool water2 : {false, true}) {
         SCOPED_TRACE(water2 ? "water 1 and 2" : "water 1");
