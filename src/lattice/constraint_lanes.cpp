@@ -136,11 +136,21 @@ void ConstraintLanes::UpdateFactors(float strength, float stretch, float tight) 
 }
 
 namespace {
-// The mask of four flags, lane l set when flag l is.
-Float4 MaskOf(bool a, bool b, bool c, bool d) {
-    alignas(16) const int32_t m[4] = {-static_cast<int32_t>(a), -static_cast<int32_t>(b), -static_cast<int32_t>(c),
-                                      -static_cast<int32_t>(d)};
-    return LoadMask(m);
+// The masks of four flags, lane l set when bit l of the index is. Read from a table: a mask
+// put together on the stack from four flags would be one load over several smaller stores,
+// which waits until they reach the cache.
+struct alignas(16) FourMasks {
+    int32_t m[4];
+};
+constexpr FourMasks MaskRow(int bits) {
+    return FourMasks{{-(bits & 1), -((bits >> 1) & 1), -((bits >> 2) & 1), -((bits >> 3) & 1)}};
+}
+constexpr FourMasks kMasks[16] = {MaskRow(0),  MaskRow(1),  MaskRow(2),  MaskRow(3), MaskRow(4),  MaskRow(5),
+                                  MaskRow(6),  MaskRow(7),  MaskRow(8),  MaskRow(9), MaskRow(10), MaskRow(11),
+                                  MaskRow(12), MaskRow(13), MaskRow(14), MaskRow(15)};
+GLOOP_F4 Float4 MaskOf(bool a, bool b, bool c, bool d) {
+    return LoadMask(
+        kMasks[static_cast<int>(a) | static_cast<int>(b) << 1 | static_cast<int>(c) << 2 | static_cast<int>(d) << 3].m);
 }
 }  // namespace
 
