@@ -177,11 +177,20 @@ void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const 
 
 void ConstraintLanes::Load(const Vector3* pos, const VectorData* data) {
     Record* rec = records_.data();
-    for (int i = 0; i < pointCount_; ++i) {
+    const int n = pointCount_;
+    alignas(16) static constexpr int32_t kXyz[4] = {-1, -1, -1, 0};
+    const Float4 xyz = LoadMask(kXyz), movable = Set(0, 0, 0, 1.0f);
+    // Quads as in Integrate, the last point on its own.
+    for (int i = 0; i + 1 < n; ++i) {
+        const Float4 flag = data[i].isCurrentlyFixed ? Zero() : movable;
+        simd::Store(&rec[i].px, (LoadUnaligned(&pos[i].x) & xyz) | flag);
+        simd::Store(&rec[i].vx, LoadUnaligned(&data[i].velocity.x) & xyz);
+    }
+    for (int i = std::max(0, n - 1); i < n; ++i) {
         const Vector3 p = pos[i], v = data[i].velocity;
         rec[i] = Record{p.x, p.y, p.z, data[i].isCurrentlyFixed ? 0.0f : 1.0f, v.x, v.y, v.z, 0};
     }
-    rec[pointCount_] = Record{};
+    rec[n] = Record{};
 }
 
 void ConstraintLanes::Store(Vector3* pos, VectorData* data) const {
