@@ -135,33 +135,60 @@ void ConstraintLanes::UpdateFactors(float strength, float stretch, float tight) 
         }
 }
 
-// The integration's arithmetic (LatticeSlime::Integrate) one point at a time on (x, y, z, *)
-// quads, written as the records the pass reads: (x, y, z, 1 | vx, vy, vz, 0), or
-// (x, y, z, 0 | 0, 0, 0, 0) for a fixed point. A point's 16 bytes run into the next point (or,
-// for a velocity, its VectorData's next field); the lanes that do are dropped, and the last
-// point, whose quad would run past its array, takes the plain arithmetic.
+namespace {
+// The masks of four flags, lane l set when bit l of the index is. Read from a table: a mask
+// put together on the stack from four flags would be one load over several smaller stores,
+// which waits until they reach the cache.
+struct alignas(16) FourMasks {
+    int32_t m[4];
+};
+constexpr FourMasks MaskRow(int bits) {
+    return FourMasks{{-(bits & 1), -((bits >> 1) & 1), -((bits >> 2) & 1), -((bits >> 3) & 1)}};
+}
+constexpr FourMasks kMasks[16] = {MaskRow(0),  MaskRow(1),  MaskRow(2),  MaskRow(3), MaskRow(4),  MaskRow(5),
+                                  MaskRow(6),  MaskRow(7),  MaskRow(8),  MaskRow(9), MaskRow(10), MaskRow(11),
+                                  MaskRow(12), MaskRow(13), MaskRow(14), MaskRow(15)};
+GLOOP_F4 Float4 MaskOf(bool a, bool b, bool c, bool d) {
+    return LoadMask(
+        kMasks[static_cast<int>(a) | static_cast<int>(b) << 1 | static_cast<int>(c) << 2 | static_cast<int>(d) << 3].m);
+}
+}  // namespace
+
+// The integration's arithmetic (LatticeSlime::Integrate) four points at a time, written as
+// the records the pass reads: (x, y, z, 1 | vx, vy, vz, 0), or (x, y, z, 0 | 0, 0, 0, 0) for a
+// fixed point.
 void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const VectorData* data, float keep,
                                 float pull) {
     Record* rec = records_.data();
     const int n = pointCount_;
-    const Float4 k = Splat(keep), pl = Splat(pull), low = Splat(-6.0f), high = Splat(6.0f);
-    alignas(16) static constexpr int32_t kXy[4] = {-1, -1, 0, 0}, kZ[4] = {0, 0, -1, 0}, kXyz[4] = {-1, -1, -1, 0};
-    const Float4 xy = LoadMask(kXy), zOnly = LoadMask(kZ), xyz = LoadMask(kXyz), movable = Set(0, 0, 0, 1.0f);
-    for (int i = 0; i + 1 < n; ++i) {
-        const Float4 p = LoadUnaligned(&from[i].x);
-        if (data[i].isCurrentlyFixed) {
-            simd::Store(&rec[i].px, p & xyz);
-            simd::Store(&rec[i].vx, Zero());
-            continue;
-        }
-        const Float4 v = LoadUnaligned(&data[i].velocity.x) * k;
+    const Float4 k = Splat(keep), pl = Splat(pull), low = Splat(-6.0f), high = Splat(6.0f), one = Splat(1.0f);
+    int i = 0;
+    for (; i + 3 < n; i += 4) {
+        Float4 px, py, pz, rx, ry, rz;
+        Deinterleave(&from[i].x, px, py, pz);
+        Deinterleave(&rest[i].x, rx, ry, rz);
+        // A velocity's 16 bytes run into its VectorData's next field, which the transpose drops.
+        Float4 vx = LoadUnaligned(&data[i].velocity.x), vy = LoadUnaligned(&data[i + 1].velocity.x);
+        Float4 vz = LoadUnaligned(&data[i + 2].velocity.x), unused = LoadUnaligned(&data[i + 3].velocity.x);
+        Transpose(vx, vy, vz, unused);
+        const Float4 fixed = MaskOf(data[i].isCurrentlyFixed, data[i + 1].isCurrentlyFixed,
+                                    data[i + 2].isCurrentlyFixed, data[i + 3].isCurrentlyFixed);
+        vx = vx * k, vy = vy * k, vz = vz * k;
+        Float4 z = pz + (rz - pz) * pl + vz;
         // Clamp(z, -6, 6) with NaN kept: Max(low, z) is z < low ? low : z, Min(high, w) is
         // w > high ? high : w.
-        const Float4 z = Min(high, Max(low, p + (LoadUnaligned(&rest[i].x) - p) * pl + v));
-        simd::Store(&rec[i].px, ((p + v) & xy) | (z & zOnly) | movable);
-        simd::Store(&rec[i].vx, v & xyz);
+        z = Min(high, Max(low, z));
+        Float4 a = Select(fixed, px, px + vx), b = Select(fixed, py, py + vy), c = Select(fixed, pz, z);
+        Float4 e = AndNot(one, fixed);
+        Transpose(a, b, c, e);
+        Float4 a2 = AndNot(vx, fixed), b2 = AndNot(vy, fixed), c2 = AndNot(vz, fixed), e2 = Zero();
+        Transpose(a2, b2, c2, e2);
+        simd::Store(&rec[i].px, a), simd::Store(&rec[i].vx, a2);
+        simd::Store(&rec[i + 1].px, b), simd::Store(&rec[i + 1].vx, b2);
+        simd::Store(&rec[i + 2].px, c), simd::Store(&rec[i + 2].vx, c2);
+        simd::Store(&rec[i + 3].px, e), simd::Store(&rec[i + 3].vx, e2);
     }
-    for (int i = std::max(0, n - 1); i < n; ++i) {
+    for (; i < n; ++i) {
         const Vector3 p = from[i];
         const VectorData& d = data[i];
         if (d.isCurrentlyFixed) {
