@@ -136,11 +136,21 @@ void ConstraintLanes::UpdateFactors(float strength, float stretch, float tight) 
 }
 
 namespace {
-// The mask of four flags, lane l set when flag l is.
-Float4 MaskOf(bool a, bool b, bool c, bool d) {
-    alignas(16) const int32_t m[4] = {-static_cast<int32_t>(a), -static_cast<int32_t>(b), -static_cast<int32_t>(c),
-                                      -static_cast<int32_t>(d)};
-    return LoadMask(m);
+// The masks of four flags, lane l set when bit l of the index is. Read from a table: a mask
+// put together on the stack from four flags would be one load over several smaller stores,
+// which waits until they reach the cache.
+struct alignas(16) FourMasks {
+    int32_t m[4];
+};
+constexpr FourMasks MaskRow(int bits) {
+    return FourMasks{{-(bits & 1), -((bits >> 1) & 1), -((bits >> 2) & 1), -((bits >> 3) & 1)}};
+}
+constexpr FourMasks kMasks[16] = {MaskRow(0),  MaskRow(1),  MaskRow(2),  MaskRow(3), MaskRow(4),  MaskRow(5),
+                                  MaskRow(6),  MaskRow(7),  MaskRow(8),  MaskRow(9), MaskRow(10), MaskRow(11),
+                                  MaskRow(12), MaskRow(13), MaskRow(14), MaskRow(15)};
+GLOOP_F4 Float4 MaskOf(bool a, bool b, bool c, bool d) {
+    return LoadMask(
+        kMasks[static_cast<int>(a) | static_cast<int>(b) << 1 | static_cast<int>(c) << 2 | static_cast<int>(d) << 3].m);
 }
 }  // namespace
 
@@ -165,7 +175,9 @@ void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const 
                                     data[i + 2].isCurrentlyFixed, data[i + 3].isCurrentlyFixed);
         vx = vx * k, vy = vy * k, vz = vz * k;
         Float4 z = pz + (rz - pz) * pl + vz;
-        z = Select(Less(z, low), low, Select(Greater(z, high), high, z));  // Clamp, NaN kept
+        // Clamp(z, -6, 6) with NaN kept: Max(low, z) is z < low ? low : z, Min(high, w) is
+        // w > high ? high : w.
+        z = Min(high, Max(low, z));
         Float4 a = Select(fixed, px, px + vx), b = Select(fixed, py, py + vy), c = Select(fixed, pz, z);
         Float4 e = AndNot(one, fixed);
         Transpose(a, b, c, e);
@@ -192,27 +204,34 @@ void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const 
 
 void ConstraintLanes::Load(const Vector3* pos, const VectorData* data) {
     Record* rec = records_.data();
-    for (int i = 0; i < pointCount_; ++i) {
+    const int n = pointCount_;
+    alignas(16) static constexpr int32_t kXyz[4] = {-1, -1, -1, 0};
+    const Float4 xyz = LoadMask(kXyz), movable = Set(0, 0, 0, 1.0f);
+    // Quads as in Integrate, the last point on its own.
+    for (int i = 0; i + 1 < n; ++i) {
+        const Float4 flag = data[i].isCurrentlyFixed ? Zero() : movable;
+        simd::Store(&rec[i].px, (LoadUnaligned(&pos[i].x) & xyz) | flag);
+        simd::Store(&rec[i].vx, LoadUnaligned(&data[i].velocity.x) & xyz);
+    }
+    for (int i = std::max(0, n - 1); i < n; ++i) {
         const Vector3 p = pos[i], v = data[i].velocity;
         rec[i] = Record{p.x, p.y, p.z, data[i].isCurrentlyFixed ? 0.0f : 1.0f, v.x, v.y, v.z, 0};
     }
-    rec[pointCount_] = Record{};
+    rec[n] = Record{};
 }
 
 void ConstraintLanes::Store(Vector3* pos, VectorData* data) const {
     const Record* rec = records_.data();
-    int i = 0;
-    for (; i + 3 < pointCount_; i += 4) {
-        Float4 x = simd::Load(&rec[i].px), y = simd::Load(&rec[i + 1].px), z = simd::Load(&rec[i + 2].px),
-               unused = simd::Load(&rec[i + 3].px);
-        Transpose(x, y, z, unused);
-        Interleave(&pos[i].x, x, y, z);
-        for (int l = 0; l < 4; ++l) data[i + l].velocity = Vector3(rec[i + l].vx, rec[i + l].vy, rec[i + l].vz);
+    const int n = pointCount_;
+    // Each position as the record's first 16 bytes: the fourth lands on the next point's x,
+    // which the next store writes; the last point is stored as three floats.
+    for (int i = 0; i + 1 < n; ++i) {
+        StoreUnaligned(&pos[i].x, simd::Load(&rec[i].px));
+        data[i].velocity = Vector3(rec[i].vx, rec[i].vy, rec[i].vz);
     }
-    for (; i < pointCount_; ++i) {
-        const Record& r = rec[i];
-        pos[i] = Vector3(r.px, r.py, r.pz);
-        data[i].velocity = Vector3(r.vx, r.vy, r.vz);
+    for (int i = std::max(0, n - 1); i < n; ++i) {
+        pos[i] = Vector3(rec[i].px, rec[i].py, rec[i].pz);
+        data[i].velocity = Vector3(rec[i].vx, rec[i].vy, rec[i].vz);
     }
 }
 

@@ -145,7 +145,14 @@ void Play(LatticeSlime& fast, LatticeSlime& plain, int frames, const std::vector
             fast.PressFinger(f, last, now);
             LatticeReference::PressFinger(plain, f, last, now);
         }
-        fast.StepPhysics();
+        // Every third frame as two calls: the integration on its own, then the pass with its
+        // own loading of the lanes.
+        if (frame % 3 == 2) {
+            fast.Integrate();
+            fast.ApplyConstraints();
+        } else {
+            fast.StepPhysics();
+        }
         LatticeReference::StepPhysics(plain, plainOrder);
         fast.EasePhysicsSpeed(1 / 60.0f);
         plain.EasePhysicsSpeed(1 / 60.0f);
