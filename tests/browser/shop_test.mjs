@@ -70,17 +70,21 @@ async function main() {
     assert.equal((await lock(page, 'Cell100')).available, false);
     assert.equal((await state(page)).store.lockitem_1, 1);
 
-    // The rewarded video, closed early: the simple lock stays locked.
+    // The rewarded video, closed early: the simple lock stays locked. The card runs for a
+    // minute here, so that a slow machine's taps still close it early.
+    await page.evaluate(() => { window.gloopHost.videoSeconds = 60; });
     await tap(page, cdp, '/Canvas/Shop/CellVideo/Overlay');
     assert.equal(await page.isVisible('#advert'), true, 'the default host shows its card');
     assert.equal(await page.textContent('#advert-title'), 'Thanks for playing');
-    assert.equal(await page.textContent('#advert-count'), '3');
+    const count = Number(await page.textContent('#advert-count'));
+    assert.ok(count >= 50 && count <= 60, `the countdown runs from the card's length (${count})`);
     await page.tap('#advert-close');
     assert.equal(await page.isVisible('#advert'), false);
     await frames(page, 5);
     assert.equal((await lock(page, 'CellVideo')).available, false, 'closing early earns nothing');
 
-    // Watched to the end: the countdown runs down and the lock opens.
+    // Watched to the end: the default three seconds count down and the lock opens.
+    await page.evaluate(() => { window.gloopHost.videoSeconds = 3; });
     await tap(page, cdp, '/Canvas/Shop/CellVideo/Overlay');
     const seen = new Set();
     await waitFor(page, 'the video to end', async () => {
