@@ -415,7 +415,7 @@ struct PressQuad {
     /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
     /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
     int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
-               const Vector3* prev, Vector3* next, int* flagged) const {
+               const Vector3* prev, Vector3* next, int* flagged, bool flag = true) const {
         Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
         Deinterleave(&prev[i].x, px, py, pz);
         Deinterleave(&prev[i + 1].x, rx, ry, rz);
@@ -442,6 +442,7 @@ struct PressQuad {
         // the previous quad may have pressed them.
         if (partial) Deinterleave(&next[i].x, px, py, pz);
         Interleave(&next[i].x, Select(on, cx, px), Select(on, cy, py), Select(on, cz, pz));
+        if (!flag) return flagged;
         for (int m = active; m != 0; m &= m - 1) {
             const int j = i + __builtin_ctz(static_cast<unsigned>(m));
             data[j].isCurrentlyFixed = data[j].isPermanentlyFixed || s.isFixedDuringSwipe;
@@ -791,6 +792,102 @@ void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta) {
     }
 }
 
+// A press whose samples all mark (fixed during the swipe), on tiles read four points at a
+// time, with the reach banded: one visit of the tiles in markTiles_ (candidateMarks_ says
+// whether the last sample may reach them). Every point in reach of any sample is marked, from
+// the least squared distance to the samples; the last sample presses the points in its reach.
+void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
+    const Vector3* prev = prevPos().data();
+    Vector3* out = buffers_[current_].data();
+    VectorData* data = vecData_.data();
+    const Vector3 f = at[count - 1];
+    const ReachQuad reach(f, fingerRadius * fingerRadius, fingerStrength + 1.0f);
+    const PressQuad press(*this, f, delta);
+    const bool lanes = static_cast<int>(flipProtectionLevel) < 50;
+    // Five samples always, the last repeated where there are fewer: a repeat changes no least
+    // distance.
+    Float4 ax[5], ay[5];
+    for (int s = 0; s < 5; ++s) {
+        const Vector3 a = at[s < count ? s : count - 1];
+        ax[s] = Splat(a.x), ay[s] = Splat(a.y);
+    }
+    auto exact = [&](int i) {
+        for (int s = 0; s < count; ++s)
+            if (InReach(*this, prev[i], at[s])) return true;
+        return false;
+    };
+    const int width = width_;
+    for (size_t c = 0; c < markTiles_.size(); ++c) {
+        const int t = markTiles_[c];
+        const Window& w = tileWindows_[t];
+        const RowQuads& q = tileQuads_[t];
+        // Bit 4k + l: lane l of the k-th quad, quads row by row (two per row at most).
+        uint64_t sure = 0, maybe = 0, hit = 0;
+        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
+            for (int k = 0; k < q.n; ++k) {
+                Float4 xs, ys;
+                DeinterleaveXY(&prev[q.x[k] + y * width].x, xs, ys);
+                auto apart = [&](int s) GLOOP_F4_LAMBDA {
+                    const Float4 dx = xs - ax[s], dy = ys - ay[s];
+                    return dx * dx + dy * dy;
+                };
+                // With finite samples a distance is NaN only for a point that is not finite,
+                // and then all five are: the first one's NaN stays.
+                const Float4 d = apart(4);
+                const Float4 least = Min(apart(3), Min(apart(2), Min(apart(1), Min(apart(0), d))));
+                const int shift = 4 * (2 * row + k), mask = q.mask[k];
+                sure |= static_cast<uint64_t>(MoveMask(Less(least, reach.sIn)) & mask) << shift;
+                maybe |= static_cast<uint64_t>(MoveMask(NotGreater(least, reach.sOut)) & mask) << shift;
+                hit |= static_cast<uint64_t>(MoveMask(NotGreater(d, reach.sOut)) & mask) << shift;
+            }
+        if (maybe == 0) continue;
+        // Marks: the sure ones, and the few right at the quarter weight after the exact test.
+        int* room = RoomToFlag(64);
+        int n = 0;
+        auto index = [&](int b) { return (w.y0 + (b >> 3)) * width + q.x[(b >> 2) & 1] + (b & 3); };
+        for (uint64_t m = sure; m != 0; m &= m - 1) {
+            const int i = index(__builtin_ctzll(m));
+            data[i].isCurrentlyFixed = true;
+            room[n++] = i;
+        }
+        for (uint64_t m = maybe & ~sure; m != 0; m &= m - 1) {
+            const int i = index(__builtin_ctzll(m));
+            if (!exact(i)) continue;
+            data[i].isCurrentlyFixed = true;
+            room[n++] = i;
+        }
+        flagged_ += n;
+        if (hit == 0 || candidateMarks_[c] == 0) continue;
+        bool touched = false;
+        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
+            for (int k = 0; k < q.n; ++k) {
+                const int bits = static_cast<int>((hit >> (4 * (2 * row + k))) & 0xF);
+                if (bits == 0) continue;
+                const int i = q.x[k] + y * width;
+                Float4 xs, ys;
+                DeinterleaveXY(&prev[i].x, xs, ys);
+                const Float4 weights = press.Weights(xs, ys, bits);
+                const int active = press.Active(weights);
+                if (active == 0) continue;
+                touched = true;
+                if (lanes) {
+                    press.Press(*this, data, i, width, weights, active, q.mask[k] != 0xF, prev, out, nullptr, false);
+                    continue;
+                }
+                alignas(16) float wv[4];
+                Store(wv, weights);
+                for (int m = active; m != 0; m &= m - 1) {
+                    const int l = __builtin_ctz(static_cast<unsigned>(m));
+                    TouchWeighted(*this, data[i + l], false, i + l, prev[i + l], wv[l], delta, prev, out);
+                }
+            }
+        if (touched && !tileMoved_[t]) {
+            tileMoved_[t] = 1;
+            movedTiles_.push_back(t);
+        }
+    }
+}
+
 void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 current) {
     if (!built()) return;
     SwapBuffers();
@@ -819,6 +916,9 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
     Vector3 at[5];
     for (int s = 0; s < samples; ++s) at[s] = last + delta * (static_cast<float>(s) / samples);
     const int marks = !release && isFixedDuringSwipe && samples > 1 ? samples - 1 : 0;
+    // Every sample marking, the common case, takes one visit of the tiles for all of them.
+    const bool together = !release && isFixedDuringSwipe && windowed && quadTiles_ &&
+                          ReachQuad(at[0], fingerRadius * fingerRadius, sharp).banded;
     // One scan of the boxes for all the finger's samples, then each sample's own tiles among
     // those.
     if (windowed) {
@@ -827,7 +927,8 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
             left = std::min(left, at[s].x), right = std::max(right, at[s].x);
             bottom = std::min(bottom, at[s].y), top = std::max(top, at[s].y);
         }
-        TilesMeeting(left - reach, right + reach, bottom - reach, top + reach);
+        const float by = together ? near : reach;
+        TilesMeeting(left - by, right + by, bottom - by, top + by);
     } else {
         AllTiles();
     }
@@ -860,6 +961,24 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
             bits[g] = static_cast<uint8_t>(~MoveMask(apart) & valid);
         }
     };
+    if (together) {
+        // Every sample marks and only points within `near` of one can be in reach.
+        for (int s = 0; s < samples; ++s) meeting(s, near, &meetBits_[static_cast<size_t>(s) * groups]);
+        markTiles_.clear();
+        candidateMarks_.clear();
+        const uint8_t* lastBits = &meetBits_[static_cast<size_t>(samples - 1) * groups];
+        for (int g = 0; g < groups; ++g) {
+            unsigned any = 0;
+            for (int s = 0; s < samples; ++s) any |= meetBits_[static_cast<size_t>(s) * groups + g];
+            for (; any != 0; any &= any - 1) {
+                const int l = __builtin_ctz(any);
+                markTiles_.push_back(candidates_[4 * g + l]);
+                candidateMarks_.push_back(static_cast<uint8_t>((lastBits[g] >> l) & 1));
+            }
+        }
+        PressSamples(at, samples, delta);
+        return;
+    }
     if (marks > 0) {
         for (int s = 0; s < marks; ++s) meeting(s, near, &meetBits_[static_cast<size_t>(s) * groups]);
         markTiles_.clear();

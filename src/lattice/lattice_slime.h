@@ -165,6 +165,7 @@ private:
     int* RoomToFlag(int n);
     void MarkPressed(const Vector3* at, int count);
     void TouchSample(bool release, Vector3 at, Vector3 delta);
+    void PressSamples(const Vector3* at, int count, Vector3 delta);
     /// Anything but the finger pass that writes a buffer calls this: the other buffer no
     /// longer differs from newPos in known tiles only.
     void ForgetOtherBuffer() { otherValid_ = false; }
