@@ -792,10 +792,10 @@ void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta) {
     }
 }
 
-// A press whose samples all mark (fixed during the swipe), on tiles read four points at a
-// time, with the reach banded: one visit of the tiles in markTiles_ (candidateMarks_ says
-// whether the last sample may reach them). Every point in reach of any sample is marked, from
-// the least squared distance to the samples; the last sample presses the points in its reach.
+// A press whose samples all mark (fixed during the swipe), finite, on tiles read four points at
+// a time, with the reach banded: one visit of the tiles any sample may reach. Every point in
+// reach of any sample is marked, from the least squared distance to the samples; the last
+// sample presses the points in its reach.
 void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
     const Vector3* prev = prevPos().data();
     Vector3* out = buffers_[current_].data();
@@ -810,6 +810,32 @@ void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
     for (int s = 0; s < 5; ++s) {
         const Vector3 a = at[s < count ? s : count - 1];
         ax[s] = Splat(a.x), ay[s] = Splat(a.y);
+    }
+    // The tiles whose box comes within the surely-out distance of a sample, four boxes at a
+    // time (candidateMarks_: whether that holds for the last sample). A point's squared
+    // distance to a sample, rounded, is never less than its box's: rounding keeps the order
+    // of differences, squares and sums. Boxes with a point that is not finite span the plane;
+    // padding boxes are empty and never meet.
+    markTiles_.clear();
+    candidateMarks_.clear();
+    const Float4 zero = Zero();
+    for (size_t g = 0; g < tileLoX_.size(); g += 4) {
+        const Float4 loX = LoadUnaligned(&tileLoX_[g]), hiX = LoadUnaligned(&tileHiX_[g]);
+        const Float4 loY = LoadUnaligned(&tileLoY_[g]), hiY = LoadUnaligned(&tileHiY_[g]);
+        auto meets = [&](int s) GLOOP_F4_LAMBDA {
+            const Float4 dx = Max(Max(loX - ax[s], ax[s] - hiX), zero);
+            const Float4 dy = Max(Max(loY - ay[s], ay[s] - hiY), zero);
+            return NotGreater(dx * dx + dy * dy, reach.sOut);
+        };
+        const Float4 last = meets(4);
+        const int any = MoveMask(meets(0) | meets(1) | meets(2) | meets(3) | last);
+        if (any == 0) continue;
+        const int lastBits = MoveMask(last);
+        for (int m = any; m != 0; m &= m - 1) {
+            const int l = __builtin_ctz(static_cast<unsigned>(m));
+            markTiles_.push_back(static_cast<int>(g) + l);
+            candidateMarks_.push_back(static_cast<uint8_t>((lastBits >> l) & 1));
+        }
     }
     auto exact = [&](int i) {
         for (int s = 0; s < count; ++s)
@@ -915,10 +941,13 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
     const bool release = !finger.down() && finger.wasDown();
     Vector3 at[5];
     for (int s = 0; s < samples; ++s) at[s] = last + delta * (static_cast<float>(s) / samples);
-    const int marks = !release && isFixedDuringSwipe && samples > 1 ? samples - 1 : 0;
     // Every sample marking, the common case, takes one visit of the tiles for all of them.
-    const bool together = !release && isFixedDuringSwipe && windowed && quadTiles_ &&
-                          ReachQuad(at[0], fingerRadius * fingerRadius, sharp).banded;
+    if (!release && isFixedDuringSwipe && windowed && quadTiles_ &&
+        ReachQuad(at[0], fingerRadius * fingerRadius, sharp).banded) {
+        PressSamples(at, samples, delta);
+        return;
+    }
+    const int marks = !release && isFixedDuringSwipe && samples > 1 ? samples - 1 : 0;
     // One scan of the boxes for all the finger's samples, then each sample's own tiles among
     // those.
     if (windowed) {
@@ -927,8 +956,7 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
             left = std::min(left, at[s].x), right = std::max(right, at[s].x);
             bottom = std::min(bottom, at[s].y), top = std::max(top, at[s].y);
         }
-        const float by = together ? near : reach;
-        TilesMeeting(left - by, right + by, bottom - by, top + by);
+        TilesMeeting(left - reach, right + reach, bottom - reach, top + reach);
     } else {
         AllTiles();
     }
@@ -961,24 +989,6 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
             bits[g] = static_cast<uint8_t>(~MoveMask(apart) & valid);
         }
     };
-    if (together) {
-        // Every sample marks and only points within `near` of one can be in reach.
-        for (int s = 0; s < samples; ++s) meeting(s, near, &meetBits_[static_cast<size_t>(s) * groups]);
-        markTiles_.clear();
-        candidateMarks_.clear();
-        const uint8_t* lastBits = &meetBits_[static_cast<size_t>(samples - 1) * groups];
-        for (int g = 0; g < groups; ++g) {
-            unsigned any = 0;
-            for (int s = 0; s < samples; ++s) any |= meetBits_[static_cast<size_t>(s) * groups + g];
-            for (; any != 0; any &= any - 1) {
-                const int l = __builtin_ctz(any);
-                markTiles_.push_back(candidates_[4 * g + l]);
-                candidateMarks_.push_back(static_cast<uint8_t>((lastBits[g] >> l) & 1));
-            }
-        }
-        PressSamples(at, samples, delta);
-        return;
-    }
     if (marks > 0) {
         for (int s = 0; s < marks; ++s) meeting(s, near, &meetBits_[static_cast<size_t>(s) * groups]);
         markTiles_.clear();
