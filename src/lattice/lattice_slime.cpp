@@ -525,14 +525,14 @@ void LatticeSlime::SetUpTiles() {
 // the whole plane, so every sample visits it (as visiting every point would).
 void LatticeSlime::MeasureTile(int t, const Vector3* pos, Vector3* copy) {
     const Window& w = tileWindows_[t];
-    alignas(16) float lo[12], hi[12];
     // A sum of the coordinates is NaN or infinite when one of them is not finite (or when it
     // overflows, which only makes the box larger); z takes part too.
     Float4 sum = Zero();
+    Float4 lo, hi;  // lower and upper x and y in the first two lanes
     if (quadTiles_) {
         // Four points are three registers of the same layout whatever the quad, so the
-        // registers themselves are reduced and split into x and y once at the end. Lanes of
-        // other tiles only widen the box.
+        // registers themselves are reduced, and their x and y lanes folded once at the end.
+        // Lanes of other tiles only widen the box.
         const RowQuads& q = tileQuads_[t];
         Float4 loA = Splat(INFINITY), loB = loA, loC = loA, hiA = Splat(-INFINITY), hiB = hiA, hiC = hiA;
         auto take = [&](size_t at) GLOOP_F4_LAMBDA {
@@ -555,33 +555,32 @@ void LatticeSlime::MeasureTile(int t, const Vector3* pos, Vector3* copy) {
             for (size_t row = first, end = static_cast<size_t>(w.y1) * width; row <= end; row += width)
                 for (int k = 0; k < q.n; ++k) take(row + static_cast<size_t>(q.x[k]));
         }
-        Store(lo, loA), Store(lo + 4, loB), Store(lo + 8, loC);
-        Store(hi, hiA), Store(hi + 4, hiB), Store(hi + 8, hiC);
+        // x in lanes a0 a3 b2 c1, y in a1 b0 b3 c2: (x, y, x, y) three times, then halved.
+        auto fold = [](Float4 a, Float4 b, Float4 c, auto op) GLOOP_F4_LAMBDA {
+            const Float4 s = Shuffle<3, 3, 0, 0>(a, b);
+            const Float4 m = op(op(Shuffle<0, 1, 2, 3>(a, b), Shuffle<1, 2, 1, 2>(c, c)), Shuffle<0, 2, 0, 2>(s, s));
+            return op(m, Shuffle<2, 3, 2, 3>(m, m));
+        };
+        lo = fold(loA, loB, loC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Min(a, b); });
+        hi = fold(hiA, hiB, hiC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Max(a, b); });
     } else {
-        for (int l = 0; l < 12; ++l) lo[l] = INFINITY, hi[l] = -INFINITY;
+        float loX = INFINITY, hiX = -INFINITY, loY = INFINITY, hiY = -INFINITY;
         for (int y = w.y0; y <= w.y1; ++y)
             for (int x = w.x0; x <= w.x1; ++x) {
                 const Vector3 v = pos[x + y * width_];
                 sum = sum + Splat(v.x) + Splat(v.y);
-                lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
-                lo[1] = std::min(lo[1], v.y), hi[1] = std::max(hi[1], v.y);
+                loX = std::min(loX, v.x), hiX = std::max(hiX, v.x);
+                loY = std::min(loY, v.y), hiY = std::max(hiY, v.y);
             }
+        lo = Set(loX, loY, 0, 0), hi = Set(hiX, hiY, 0, 0);
     }
-    // The x and y lanes of the reduced registers, the upper bounds negated so that one
-    // minimum of the transposed four gives (lower x, -upper x, lower y, -upper y).
-    const Float4 sign = Splat(-0.0f);
-    Float4 loX, loY, hiX, hiY;
-    DeinterleaveXY(lo, loX, loY);
-    DeinterleaveXY(hi, hiX, hiY);
-    hiX = hiX ^ sign, hiY = hiY ^ sign;
-    Transpose(loX, hiX, loY, hiY);
-    alignas(16) float b[4];
-    Store(b, Min(Min(loX, hiX), Min(loY, hiY)));
-    const bool finite = MoveMask(Ordered(sum - sum, sum - sum)) == 0xF;
-    tileLoX_[t] = finite ? b[0] : -INFINITY;
-    tileHiX_[t] = finite ? -b[1] : INFINITY;
-    tileLoY_[t] = finite ? b[2] : -INFINITY;
-    tileHiY_[t] = finite ? -b[3] : INFINITY;
+    if (MoveMask(Ordered(sum - sum, sum - sum)) != 0xF) {
+        tileLoX_[t] = tileLoY_[t] = -INFINITY;
+        tileHiX_[t] = tileHiY_[t] = INFINITY;
+        return;
+    }
+    tileLoX_[t] = Lane<0>(lo), tileLoY_[t] = Lane<1>(lo);
+    tileHiX_[t] = Lane<0>(hi), tileHiY_[t] = Lane<1>(hi);
 }
 
 // newPos made equal to prevPos, and the tiles measured on prevPos.
