@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lattice/constraint_lanes.h"
+#include "lattice/finger_pass.h"
 #include "platform/engine/float4.h"
 #include "platform/engine/log.h"
 #include "util/game_utils.h"
@@ -35,6 +36,17 @@ void ForEachCentreOut(int width, int height, Visit&& visit) {
         const int y = ymid - a >= 0 ? ymid - a : a;
         for (int b = 0; b < width; ++b) visit((xmid - b >= 0 ? xmid - b : b) + y * width);
     }
+}
+
+// The AVX build of the finger pass's kernel (finger_pass_avx.cpp) exists on x86-64; it runs
+// where the processor has AVX.
+bool WideFingers() {
+#if GLOOP_LATTICE_AVX
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+#else
+    return false;
+#endif
 }
 
 std::vector<int> CentreOut(int width, int height) {
@@ -181,110 +193,6 @@ int LatticeSlime::FingerSampleCount(float movement) {
 
 namespace {
 
-// The logistic's exponent for a point at p; false when the point is out of reach.
-inline bool ReachExponent(const LatticeSlime& s, Vector3 p, Vector3 f, float& a) {
-    const float dx = p.x - f.x, dy = p.y - f.y;
-    const float q = (dx * dx + dy * dy) / (s.fingerRadius * s.fingerRadius);
-    if (q > 1) return false;
-    a = -9.0f * ((1.0f - std::sqrt(q)) * (s.fingerStrength + 1.0f) - 0.5f);
-    return true;
-}
-
-// The weight is at most 0.25 exactly when e^a >= 3 (a >= ln 3 = 1.0986). Exponents well
-// clear of that settle the test without the exponential: e^1.1 = 3.004 gives a weight
-// below 0.2498 and e^1.09 = 2.974 one above 0.2516, far more than rounding can move.
-constexpr float kSurelyOut = 1.1f, kSurelyIn = 1.09f;
-
-inline float WeightOf(float a) {
-    if (a > kSurelyOut) return 0;
-    // Logistic fall-off: near 1 at the centre, 0.25 at about 0.81 R with fingerStrength 1.
-    const float w = 1.0f / (1.0f + std::exp(a));
-    return w <= 0.25f ? 0.0f : w;
-}
-
-// The sample's weight on a point at p, or 0 when the point is out of its reach.
-inline float ReachWeight(const LatticeSlime& s, Vector3 p, Vector3 f) {
-    float a;
-    return ReachExponent(s, p, f, a) ? WeightOf(a) : 0.0f;
-}
-
-// ReachWeight(s, p, f) != 0, mostly without the exponential.
-inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
-    float a;
-    if (!ReachExponent(s, p, f, a)) return false;
-    if (a < kSurelyIn) return true;
-    return WeightOf(a) != 0;
-}
-
-// Reach of one sample, four consecutive points at a time: a lane is `sure` when its point is
-// surely in reach (weight above a quarter), `maybe` when it may be (the sure ones, the few
-// right at the quarter weight, NaNs); a point in neither has weight 0.
-//
-// Where the radius and sharpness are ordinary, both follow from the squared planar distance
-// s alone, with no division or root: the exponent is below kSurelyIn exactly when
-// sqrt(q) < uIn = 1 - (0.5 - kSurelyIn / 9) / sharpness, and above kSurelyOut when
-// sqrt(q) > uOut, so s < R^2 uIn^2 (1 - 1e-3) is surely in and s > R^2 uOut^2 (1 + 1e-3)
-// surely out. The margin of 1e-3 in s moves the exponent by 9 sharpness uIn 5e-4, far
-// more than the float rounding of the exact formula can; points between the two bounds
-// take that formula. Otherwise the test is the exponent lane for lane.
-struct ReachQuad {
-    Float4 ax, ay, r2, sharp, one, nine, half, in, out;
-    bool banded = false;
-    Float4 sIn, sOut;
-    ReachQuad(Vector3 at, float radius2, float sharpness)
-        : ax(Splat(at.x)),
-          ay(Splat(at.y)),
-          r2(Splat(radius2)),
-          sharp(Splat(sharpness)),
-          one(Splat(1.0f)),
-          nine(Splat(-9.0f)),
-          half(Splat(0.5f)),
-          in(Splat(kSurelyIn)),
-          out(Splat(kSurelyOut)) {
-        const double uIn = 1.0 - (0.5 - kSurelyIn / 9.0) / sharpness;
-        const double uOut = std::min(1.0, 1.0 - (0.5 - kSurelyOut / 9.0) / static_cast<double>(sharpness));
-        banded =
-            std::isfinite(radius2) && radius2 > 1e-20f && radius2 < 1e20f && std::isfinite(sharpness) && uIn > 0.05;
-        if (banded) {
-            sIn = Splat(static_cast<float>(radius2 * uIn * uIn * (1 - 1e-3)));
-            sOut = Splat(static_cast<float>(radius2 * uOut * uOut * (1 + 1e-3)));
-        }
-    }
-    /// Only the lanes that may be in reach.
-    int Maybe(const Vector3* p) const {
-        Float4 xs, ys;
-        DeinterleaveXY(&p->x, xs, ys);
-        const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 s = dx * dx + dy * dy;
-        if (banded) return MoveMask(NotGreater(s, sOut));
-        const Float4 q = s / r2;
-        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
-        return MoveMask(NotGreater(q, one) & NotGreater(a, out));
-    }
-    /// Accumulate where the test is banded.
-    void AccumulateBanded(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
-        const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 s = dx * dx + dy * dy;
-        sure = sure | Less(s, sIn);
-        maybe = maybe | NotGreater(s, sOut);
-    }
-    /// Test as lane masks, or-ed into sure and maybe.
-    void Accumulate(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
-        const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 s = dx * dx + dy * dy;
-        if (banded) {
-            sure = sure | Less(s, sIn);
-            maybe = maybe | NotGreater(s, sOut);
-            return;
-        }
-        const Float4 q = s / r2;
-        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
-        const Float4 reach = NotGreater(q, one);
-        sure = sure | (reach & Less(a, in));
-        maybe = maybe | (reach & NotGreater(a, out));
-    }
-};
-
 // One sample on one point (TouchPoint; TouchWeighted is all of it once the weight w, not 0,
 // is known). Reads only prevPos and writes only point i, so the order in which points are
 // visited within one finger does not change the result.
@@ -355,102 +263,6 @@ inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, in
     }
     TouchWeighted(s, data, release, i, p, w, delta, prev, next);
 }
-
-// Lane masks for the four bits of a lane set.
-alignas(16) constexpr int32_t kLaneMasks[16][4] = {{0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},
-                                                   {0, 0, -1, 0},  {-1, 0, -1, 0},  {0, -1, -1, 0},  {-1, -1, -1, 0},
-                                                   {0, 0, 0, -1},  {-1, 0, 0, -1},  {0, -1, 0, -1},  {-1, -1, 0, -1},
-                                                   {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
-inline Float4 LaneMask(int bits) { return LoadMask(kLaneMasks[bits & 0xF]); }
-
-// One sample on four consecutive interior points of a row, lane for lane the arithmetic of
-// ReachWeight and of TouchWeighted's press without flip protection: the exponential only
-// for the lanes the scalar code takes it for, the rest in four lanes.
-struct PressQuad {
-    Float4 ax, ay, r2, sharp, one, nine, half, out, quarter, zero;
-    Float4 ddx, ddy, limX, limY, pressure, c05, c34, c07, six, ten;
-    bool down;  // pressure > 0: the depth is capped from above
-    PressQuad(const LatticeSlime& s, Vector3 at, Vector3 delta)
-        : ax(Splat(at.x)),
-          ay(Splat(at.y)),
-          r2(Splat(s.fingerRadius * s.fingerRadius)),
-          sharp(Splat(s.fingerStrength + 1.0f)),
-          one(Splat(1.0f)),
-          nine(Splat(-9.0f)),
-          half(Splat(0.5f)),
-          out(Splat(kSurelyOut)),
-          quarter(Splat(0.25f)),
-          zero(Zero()),
-          ddx(Splat(delta.x)),
-          ddy(Splat(delta.y)),
-          limX(Splat(s.relativeMovementConstraint * s.xSize)),
-          limY(Splat(s.relativeMovementConstraint * s.ySize)),
-          pressure(Splat(s.fingerPressStrength)),
-          c05(Splat(0.5f)),
-          c34(Splat(3.4f)),
-          c07(Splat(0.7f)),
-          six(Splat(6.0f)),
-          ten(Splat(10.0f)),
-          down(s.fingerPressStrength > 0) {}
-
-    /// Weights of the points (xs, ys); lanes outside `maybe` are known to be 0.
-    Float4 Weights(Float4 xs, Float4 ys, int maybe) const {
-        const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 q = (dx * dx + dy * dy) / r2;
-        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
-        const int need = MoveMask(NotGreater(q, one) & NotGreater(a, out)) & maybe;
-        alignas(16) float av[4], ev[4] = {0, 0, 0, 0};
-        Store(av, a);
-        for (int m = need; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(static_cast<unsigned>(m));
-            ev[l] = std::exp(av[l]);
-        }
-        const Float4 w = LaneMask(need) & (one / (one + Load(ev)));
-        // At most a quarter is nothing; NaNs stay.
-        return AndNot(w, NotGreater(w, quarter) & Ordered(w, w));
-    }
-    /// Lanes whose weight is not 0.
-    int Active(Float4 w) const { return ~MoveMask(NotGreater(w, zero) & Ordered(w, w)) & 0xF; }
-
-    /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
-    /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
-    int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
-               const Vector3* prev, Vector3* next, int* flagged, bool flag = true) const {
-        Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
-        Deinterleave(&prev[i].x, px, py, pz);
-        Deinterleave(&prev[i + 1].x, rx, ry, rz);
-        Deinterleave(&prev[i - 1].x, lx, ly, lz);
-        Deinterleave(&prev[i + width].x, ux, uy, uz);
-        Deinterleave(&prev[i - width].x, dx, dy, dz);
-        Float4 cx = px + w * ddx, cy = py + w * ddy;
-        auto apart = [&](Float4 nx, Float4 ny) GLOOP_F4_LAMBDA {
-            const Float4 ex = cx - nx, ey = cy - ny;
-            return Sqrt(ex * ex + ey * ey);
-        };
-        const Float4 far = Greater(apart(rx, ry), limX) | Greater(apart(lx, ly), limX) | Greater(apart(ux, uy), limY) |
-                           Greater(apart(dx, dy), limY);
-        cx = Select(far, px, cx);
-        cy = Select(far, py, cy);
-        const Float4 a = (c05 * w + c05) * c34 * pressure;
-        const Float4 b = pz + w * pressure;
-        // std::min(a, b) is b < a ? b : a, and std::max(a, b) is a < b ? b : a.
-        const Float4 z1 = down ? Min(b, a) : Max(b, a);
-        const Float4 z2 = z1 + (pz - z1) * c07;
-        const Float4 cz = (six * z2 + rz + lz + uz + dz) / ten;
-        const Float4 on = LaneMask(active);
-        // A quad overlapping the previous one keeps what newPos holds in its other lanes:
-        // the previous quad may have pressed them.
-        if (partial) Deinterleave(&next[i].x, px, py, pz);
-        Interleave(&next[i].x, Select(on, cx, px), Select(on, cy, py), Select(on, cz, pz));
-        if (!flag) return flagged;
-        for (int m = active; m != 0; m &= m - 1) {
-            const int j = i + __builtin_ctz(static_cast<unsigned>(m));
-            data[j].isCurrentlyFixed = data[j].isPermanentlyFixed || s.isFixedDuringSwipe;
-            *flagged++ = j;
-        }
-        return flagged;
-    }
-};
 
 }  // namespace
 
@@ -524,63 +336,30 @@ void LatticeSlime::SetUpTiles() {
 // The box of tile t's x and y in `pos`; a tile with a point whose x or y is not finite gets
 // the whole plane, so every sample visits it (as visiting every point would).
 void LatticeSlime::MeasureTile(int t, const Vector3* pos, Vector3* copy) {
-    const Window& w = tileWindows_[t];
-    // A sum of the coordinates is NaN or infinite when one of them is not finite (or when it
-    // overflows, which only makes the box larger); z takes part too.
-    Float4 sum = Zero();
-    Float4 lo, hi;  // lower and upper x and y in the first two lanes
     if (quadTiles_) {
-        // Four points are three registers of the same layout whatever the quad, so the
-        // registers themselves are reduced, and their x and y lanes folded once at the end.
-        // Lanes of other tiles only widen the box.
-        const RowQuads& q = tileQuads_[t];
-        Float4 loA = Splat(INFINITY), loB = loA, loC = loA, hiA = Splat(-INFINITY), hiB = hiA, hiC = hiA;
-        auto take = [&](size_t at) GLOOP_F4_LAMBDA {
-            const float* f = &pos[at].x;
-            const Float4 a = LoadUnaligned(f), b = LoadUnaligned(f + 4), c = LoadUnaligned(f + 8);
-            if (copy) {
-                float* to = &copy[at].x;
-                StoreUnaligned(to, a), StoreUnaligned(to + 4, b), StoreUnaligned(to + 8, c);
-            }
-            sum = sum + a + b + c;
-            loA = Min(loA, a), loB = Min(loB, b), loC = Min(loC, c);
-            hiA = Max(hiA, a), hiB = Max(hiB, b), hiC = Max(hiC, c);
-        };
-        const size_t width = static_cast<size_t>(width_), first = static_cast<size_t>(w.y0) * width;
-        if (q.n == 1 && w.y1 - w.y0 == 3) {
-            // The usual tile of four by four points.
-            const size_t at = first + static_cast<size_t>(q.x[0]);
-            take(at), take(at + width), take(at + 2 * width), take(at + 3 * width);
-        } else {
-            for (size_t row = first, end = static_cast<size_t>(w.y1) * width; row <= end; row += width)
-                for (int k = 0; k < q.n; ++k) take(row + static_cast<size_t>(q.x[k]));
-        }
-        // x in lanes a0 a3 b2 c1, y in a1 b0 b3 c2: (x, y, x, y) three times, then halved.
-        auto fold = [](Float4 a, Float4 b, Float4 c, auto op) GLOOP_F4_LAMBDA {
-            const Float4 s = Shuffle<3, 3, 0, 0>(a, b);
-            const Float4 m = op(op(Shuffle<0, 1, 2, 3>(a, b), Shuffle<1, 2, 1, 2>(c, c)), Shuffle<0, 2, 0, 2>(s, s));
-            return op(m, Shuffle<2, 3, 2, 3>(m, m));
-        };
-        lo = fold(loA, loB, loC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Min(a, b); });
-        hi = fold(hiA, hiB, hiC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Max(a, b); });
-    } else {
-        float loX = INFINITY, hiX = -INFINITY, loY = INFINITY, hiY = -INFINITY;
-        for (int y = w.y0; y <= w.y1; ++y)
-            for (int x = w.x0; x <= w.x1; ++x) {
-                const Vector3 v = pos[x + y * width_];
-                sum = sum + Splat(v.x) + Splat(v.y);
-                loX = std::min(loX, v.x), hiX = std::max(hiX, v.x);
-                loY = std::min(loY, v.y), hiY = std::max(hiY, v.y);
-            }
-        lo = Set(loX, loY, 0, 0), hi = Set(hiX, hiY, 0, 0);
-    }
-    if (MoveMask(Ordered(sum - sum, sum - sum)) != 0xF) {
-        tileLoX_[t] = tileLoY_[t] = -INFINITY;
-        tileHiX_[t] = tileHiY_[t] = INFINITY;
+        MeasureQuadTile(MeasureOn(pos, copy), t);
         return;
     }
-    tileLoX_[t] = Lane<0>(lo), tileLoY_[t] = Lane<1>(lo);
-    tileHiX_[t] = Lane<0>(hi), tileHiY_[t] = Lane<1>(hi);
+    const Window& w = tileWindows_[t];
+    Float4 sum = Zero();  // NaN or infinite when a coordinate is not finite
+    float loX = INFINITY, hiX = -INFINITY, loY = INFINITY, hiY = -INFINITY;
+    for (int y = w.y0; y <= w.y1; ++y)
+        for (int x = w.x0; x <= w.x1; ++x) {
+            const Vector3 v = pos[x + y * width_];
+            sum = sum + Splat(v.x) + Splat(v.y);
+            loX = std::min(loX, v.x), hiX = std::max(hiX, v.x);
+            loY = std::min(loY, v.y), hiY = std::max(hiY, v.y);
+        }
+    const bool finite = MoveMask(Ordered(sum - sum, sum - sum)) == 0xF;
+    tileLoX_[t] = finite ? loX : -INFINITY;
+    tileHiX_[t] = finite ? hiX : INFINITY;
+    tileLoY_[t] = finite ? loY : -INFINITY;
+    tileHiY_[t] = finite ? hiY : INFINITY;
+}
+
+MeasureJob LatticeSlime::MeasureOn(const Vector3* pos, Vector3* copy) {
+    return MeasureJob{tileWindows_.data(), tileQuads_.data(), width_,          pos,     copy, tileLoX_.data(),
+                      tileHiX_.data(),     tileLoY_.data(),   tileHiY_.data(), nullptr, 0,    0};
 }
 
 // newPos made equal to prevPos, and the tiles measured on prevPos.
@@ -593,7 +372,10 @@ void LatticeSlime::RestoreOtherBuffer() {
         for (int t = 0; t < tiles; ++t) MeasureTile(t, prev);
     } else if (!otherValid_) {
         // Each tile copied as it is measured, then the border.
-        for (int t = 0; t < tiles; ++t) MeasureTile(t, prev, out);
+        MeasureJob job = MeasureOn(prev, out);
+        job.end = tiles;
+        if (WideFingers()) MeasureTilesWide(job);
+        else MeasureQuadTiles(job);
         const size_t w = static_cast<size_t>(width_), top = static_cast<size_t>(height_ - 1) * w;
         std::memcpy(out, prev, sizeof(Vector3) * w);
         std::memcpy(out + top, prev + top, sizeof(Vector3) * w);
@@ -796,121 +578,48 @@ void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta) {
 // reach of any sample is marked, from the least squared distance to the samples; the last
 // sample presses the points in its reach.
 void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
-    const Vector3* prev = prevPos().data();
-    Vector3* out = buffers_[current_].data();
-    VectorData* data = vecData_.data();
-    const Vector3 f = at[count - 1];
-    const ReachQuad reach(f, fingerRadius * fingerRadius, fingerStrength + 1.0f);
-    const PressQuad press(*this, f, delta);
+    const size_t boxes = tileLoX_.size();
+    markTiles_.resize(boxes);
+    candidateMarks_.resize(boxes);
+    hitTiles_.resize(boxes);
+    FingerJob job{this,
+                  prevPos().data(),
+                  buffers_[current_].data(),
+                  vecData_.data(),
+                  width_,
+                  tileWindows_.data(),
+                  tileQuads_.data(),
+                  tileLoX_.data(),
+                  tileHiX_.data(),
+                  tileLoY_.data(),
+                  tileHiY_.data(),
+                  static_cast<int>(boxes),
+                  at,
+                  count,
+                  delta,
+                  markTiles_.data(),
+                  candidateMarks_.data(),
+                  flaggedPoints_.data(),
+                  flagged_,
+                  static_cast<int>(flaggedPoints_.size()),
+                  false,
+                  tileMoved_.data(),
+                  hitTiles_.data(),
+                  0};
     const bool lanes = static_cast<int>(flipProtectionLevel) < 50;
-    // Five samples always, the last repeated where there are fewer: a repeat changes no least
-    // distance.
-    Float4 ax[5], ay[5];
-    for (int s = 0; s < 5; ++s) {
-        const Vector3 a = at[s < count ? s : count - 1];
-        ax[s] = Splat(a.x), ay[s] = Splat(a.y);
+    if (lanes && WideFingers()) {
+        PressTilesWide(job);
+    } else if (lanes) {
+        PressTiles<true>(job, [](int, float) {});
+    } else {
+        const Vector3* prev = job.prev;
+        Vector3* out = job.out;
+        PressTiles<false>(
+            job, [&](int i, float w) { TouchWeighted(*this, vecData_[i], false, i, prev[i], w, delta, prev, out); });
     }
-    // The tiles whose box comes within the surely-out distance of a sample, four boxes at a
-    // time (candidateMarks_: whether that holds for the last sample). A point's squared
-    // distance to a sample, rounded, is never less than its box's: rounding keeps the order
-    // of differences, squares and sums. Boxes with a point that is not finite span the plane;
-    // padding boxes are empty and never meet.
-    markTiles_.clear();
-    candidateMarks_.clear();
-    const Float4 zero = Zero();
-    for (size_t g = 0; g < tileLoX_.size(); g += 4) {
-        const Float4 loX = LoadUnaligned(&tileLoX_[g]), hiX = LoadUnaligned(&tileHiX_[g]);
-        const Float4 loY = LoadUnaligned(&tileLoY_[g]), hiY = LoadUnaligned(&tileHiY_[g]);
-        auto meets = [&](int s) GLOOP_F4_LAMBDA {
-            const Float4 dx = Max(Max(loX - ax[s], ax[s] - hiX), zero);
-            const Float4 dy = Max(Max(loY - ay[s], ay[s] - hiY), zero);
-            return NotGreater(dx * dx + dy * dy, reach.sOut);
-        };
-        const Float4 last = meets(4);
-        const int any = MoveMask(meets(0) | meets(1) | meets(2) | meets(3) | last);
-        if (any == 0) continue;
-        const int lastBits = MoveMask(last);
-        for (int m = any; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(static_cast<unsigned>(m));
-            markTiles_.push_back(static_cast<int>(g) + l);
-            candidateMarks_.push_back(static_cast<uint8_t>((lastBits >> l) & 1));
-        }
-    }
-    auto exact = [&](int i) {
-        for (int s = 0; s < count; ++s)
-            if (InReach(*this, prev[i], at[s])) return true;
-        return false;
-    };
-    const int width = width_;
-    for (size_t c = 0; c < markTiles_.size(); ++c) {
-        const int t = markTiles_[c];
-        const Window& w = tileWindows_[t];
-        const RowQuads& q = tileQuads_[t];
-        // Bit 4k + l: lane l of the k-th quad, quads row by row (two per row at most).
-        uint64_t sure = 0, maybe = 0, hit = 0;
-        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
-            for (int k = 0; k < q.n; ++k) {
-                Float4 xs, ys;
-                DeinterleaveXY(&prev[q.x[k] + y * width].x, xs, ys);
-                auto apart = [&](int s) GLOOP_F4_LAMBDA {
-                    const Float4 dx = xs - ax[s], dy = ys - ay[s];
-                    return dx * dx + dy * dy;
-                };
-                // With finite samples a distance is NaN only for a point that is not finite,
-                // and then all five are: the first one's NaN stays.
-                const Float4 d = apart(4);
-                const Float4 least = Min(apart(3), Min(apart(2), Min(apart(1), Min(apart(0), d))));
-                const int shift = 4 * (2 * row + k), mask = q.mask[k];
-                sure |= static_cast<uint64_t>(MoveMask(Less(least, reach.sIn)) & mask) << shift;
-                maybe |= static_cast<uint64_t>(MoveMask(NotGreater(least, reach.sOut)) & mask) << shift;
-                hit |= static_cast<uint64_t>(MoveMask(NotGreater(d, reach.sOut)) & mask) << shift;
-            }
-        if (maybe == 0) continue;
-        // Marks: the sure ones, and the few right at the quarter weight after the exact test.
-        int* room = RoomToFlag(64);
-        int n = 0;
-        auto index = [&](int b) { return (w.y0 + (b >> 3)) * width + q.x[(b >> 2) & 1] + (b & 3); };
-        for (uint64_t m = sure; m != 0; m &= m - 1) {
-            const int i = index(__builtin_ctzll(m));
-            data[i].isCurrentlyFixed = true;
-            room[n++] = i;
-        }
-        for (uint64_t m = maybe & ~sure; m != 0; m &= m - 1) {
-            const int i = index(__builtin_ctzll(m));
-            if (!exact(i)) continue;
-            data[i].isCurrentlyFixed = true;
-            room[n++] = i;
-        }
-        flagged_ += n;
-        if (hit == 0 || candidateMarks_[c] == 0) continue;
-        bool touched = false;
-        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
-            for (int k = 0; k < q.n; ++k) {
-                const int bits = static_cast<int>((hit >> (4 * (2 * row + k))) & 0xF);
-                if (bits == 0) continue;
-                const int i = q.x[k] + y * width;
-                Float4 xs, ys;
-                DeinterleaveXY(&prev[i].x, xs, ys);
-                const Float4 weights = press.Weights(xs, ys, bits);
-                const int active = press.Active(weights);
-                if (active == 0) continue;
-                touched = true;
-                if (lanes) {
-                    press.Press(*this, data, i, width, weights, active, q.mask[k] != 0xF, prev, out, nullptr, false);
-                    continue;
-                }
-                alignas(16) float wv[4];
-                Store(wv, weights);
-                for (int m = active; m != 0; m &= m - 1) {
-                    const int l = __builtin_ctz(static_cast<unsigned>(m));
-                    TouchWeighted(*this, data[i + l], false, i + l, prev[i + l], wv[l], delta, prev, out);
-                }
-            }
-        if (touched && !tileMoved_[t]) {
-            tileMoved_[t] = 1;
-            movedTiles_.push_back(t);
-        }
-    }
+    flagged_ = job.flaggedAt;
+    if (job.flagsLost) flagsUnknown_ = true;
+    movedTiles_.insert(movedTiles_.end(), hitTiles_.begin(), hitTiles_.begin() + job.movedCount);
 }
 
 void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 current) {
