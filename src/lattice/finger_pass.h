@@ -338,11 +338,22 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
         const Vector3 a = at[s < count ? s : count - 1];
         ax[s] = Splat(a.x), ay[s] = Splat(a.y);
     }
+    // First the square around all samples (half side the surely-out distance, rounded up
+    // generously): a box that misses it is farther than that from every sample.
+    float left = at[0].x, right = left, bottom = at[0].y, top = bottom;
+    for (int s = 1; s < count; ++s) {
+        left = std::min(left, at[s].x), right = std::max(right, at[s].x);
+        bottom = std::min(bottom, at[s].y), top = std::max(top, at[s].y);
+    }
+    const float by = std::sqrt(Lane<0>(reach.sOut)) * 1.001f +
+                     1e-6f * (std::fabs(left) + std::fabs(right) + std::fabs(bottom) + std::fabs(top));
+    const Float4 l4 = Splat(left - by), r4 = Splat(right + by), b4 = Splat(bottom - by), t4 = Splat(top + by);
     int visits = 0;
     const Float4 zero = Zero();
     for (int g = 0; g < job.boxes; g += 4) {
         const Float4 loX = LoadUnaligned(job.loX + g), hiX = LoadUnaligned(job.hiX + g);
         const Float4 loY = LoadUnaligned(job.loY + g), hiY = LoadUnaligned(job.hiY + g);
+        if (MoveMask(Less(hiX, l4) | Greater(loX, r4) | Less(hiY, b4) | Greater(loY, t4)) == 0xF) continue;
         auto meets = [&](int s) GLOOP_F4_LAMBDA {
             const Float4 dx = Max(Max(loX - ax[s], ax[s] - hiX), zero);
             const Float4 dy = Max(Max(loY - ay[s], ay[s] - hiY), zero);
