@@ -108,7 +108,7 @@ inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
 struct ReachQuad {
     Float4 ax, ay, r2, sharp, one, nine, half, in, out;
     bool banded = false;
-    Float4 sIn, sOut;
+    Float4 sIn = Zero(), sOut = Zero();
     ReachQuad(Vector3 at, float radius2, float sharpness)
         : ax(Splat(at.x)),
           ay(Splat(at.y)),
@@ -314,13 +314,41 @@ inline void MeasureQuadTiles(const MeasureJob& job) {
         for (int t = job.first; t < job.end; ++t) MeasureQuadTile(job, t);
 }
 
+// The reach tests of one tile four points at a time: bit 4k + l of sure, maybe and hit for
+// lane l of the tile's k-th quad, quads row by row (two per row at most). sure and maybe are
+// for the least squared distance to the five samples, hit for the last sample's alone.
+struct QuadTester {
+    const Float4 *ax, *ay;
+    Float4 sIn, sOut;
+    GLOOP_F4 void Test(const Vector3* prev, const LatticeSlime::Window& w, const RowQuads& q, int width, uint64_t& sure,
+                       uint64_t& maybe, uint64_t& hit) const {
+        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
+            for (int k = 0; k < q.n; ++k) {
+                Float4 xs, ys;
+                DeinterleaveXY(&prev[q.x[k] + y * width].x, xs, ys);
+                auto apart = [&](int s) GLOOP_F4_LAMBDA {
+                    const Float4 dx = xs - ax[s], dy = ys - ay[s];
+                    return dx * dx + dy * dy;
+                };
+                // With finite samples a distance is NaN only for a point that is not finite,
+                // and then all five are: the first one's NaN stays.
+                const Float4 d = apart(4);
+                const Float4 least = Min(apart(3), Min(apart(2), Min(apart(1), Min(apart(0), d))));
+                const int shift = 4 * (2 * row + k), mask = q.mask[k];
+                sure |= static_cast<uint64_t>(MoveMask(Less(least, sIn)) & mask) << shift;
+                maybe |= static_cast<uint64_t>(MoveMask(NotGreater(least, sOut)) & mask) << shift;
+                hit |= static_cast<uint64_t>(MoveMask(NotGreater(d, sOut)) & mask) << shift;
+            }
+    }
+};
+
 // One finger's marking press. The tiles whose box comes within the surely-out distance of a
 // sample are visited (a point's squared distance to a sample, rounded, is never less than its
 // box's: rounding keeps the order of differences, squares and sums; boxes with a point that
 // is not finite span the plane, padding boxes are empty). Every point in reach of any sample
 // is marked, from the least squared distance to the samples; the last sample presses the
 // points in its reach, four lanes at a time where Lanes, else through touch(i, w).
-template <bool Lanes, class Touch>
+template <bool Lanes, class Tester, class Touch>
 inline void PressTiles(FingerJob& job, Touch&& touch) {
     const LatticeSlime& sheet = *job.sheet;
     const Vector3* prev = job.prev;
@@ -348,6 +376,7 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
     const float by = std::sqrt(Lane<0>(reach.sOut)) * 1.001f +
                      1e-6f * (std::fabs(left) + std::fabs(right) + std::fabs(bottom) + std::fabs(top));
     const Float4 l4 = Splat(left - by), r4 = Splat(right + by), b4 = Splat(bottom - by), t4 = Splat(top + by);
+    const Tester tester{ax, ay, reach.sIn, reach.sOut};
     int visits = 0;
     const Float4 zero = Zero();
     for (int g = 0; g < job.boxes; g += 4) {
@@ -377,25 +406,8 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
         const int t = job.tiles[c];
         const LatticeSlime::Window& w = job.windows[t];
         const RowQuads& q = job.quads[t];
-        // Bit 4k + l: lane l of the k-th quad, quads row by row (two per row at most).
         uint64_t sure = 0, maybe = 0, hit = 0;
-        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
-            for (int k = 0; k < q.n; ++k) {
-                Float4 xs, ys;
-                DeinterleaveXY(&prev[q.x[k] + y * width].x, xs, ys);
-                auto apart = [&](int s) GLOOP_F4_LAMBDA {
-                    const Float4 dx = xs - ax[s], dy = ys - ay[s];
-                    return dx * dx + dy * dy;
-                };
-                // With finite samples a distance is NaN only for a point that is not finite,
-                // and then all five are: the first one's NaN stays.
-                const Float4 d = apart(4);
-                const Float4 least = Min(apart(3), Min(apart(2), Min(apart(1), Min(apart(0), d))));
-                const int shift = 4 * (2 * row + k), mask = q.mask[k];
-                sure |= static_cast<uint64_t>(MoveMask(Less(least, reach.sIn)) & mask) << shift;
-                maybe |= static_cast<uint64_t>(MoveMask(NotGreater(least, reach.sOut)) & mask) << shift;
-                hit |= static_cast<uint64_t>(MoveMask(NotGreater(d, reach.sOut)) & mask) << shift;
-            }
+        tester.Test(prev, w, q, width, sure, maybe, hit);
         if (maybe == 0) continue;
         // Marks: the sure ones, and the few right at the quarter weight after the exact test.
         if (job.flaggedAt + 64 > job.flaggedRoom) job.flagsLost = true, job.flaggedAt = 0;

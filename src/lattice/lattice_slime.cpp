@@ -610,11 +610,11 @@ void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
     if (lanes && WideFingers()) {
         PressTilesWide(job);
     } else if (lanes) {
-        PressTiles<true>(job, [](int, float) {});
+        PressTiles<true, QuadTester>(job, [](int, float) {});
     } else {
         const Vector3* prev = job.prev;
         Vector3* out = job.out;
-        PressTiles<false>(
+        PressTiles<false, QuadTester>(
             job, [&](int i, float w) { TouchWeighted(*this, vecData_[i], false, i, prev[i], w, delta, prev, out); });
     }
     flagged_ = job.flaggedAt;
