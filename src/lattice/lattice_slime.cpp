@@ -380,26 +380,20 @@ void LatticeSlime::RestoreOtherBuffer() {
         std::memcpy(out, prev, sizeof(Vector3) * w);
         std::memcpy(out + top, prev + top, sizeof(Vector3) * w);
         for (size_t i = w; i < top; i += w) out[i] = prev[i], out[i + w - 1] = prev[i + w - 1];
+    } else if (quadTiles_) {
+        // The moved tiles copied as they are measured; a quad overlapping the previous one or
+        // the neighbouring tile copies points that already agree.
+        MeasureJob job = MeasureOn(prev, out);
+        job.list = movedTiles_.data();
+        job.end = static_cast<int>(movedTiles_.size());
+        if (WideFingers()) MeasureTilesWide(job);
+        else MeasureQuadTiles(job);
     } else {
         for (int t : movedTiles_) {
             const Window& w = tileWindows_[t];
-            // Four points (three quads of floats) at a time; a quad overlapping the previous
-            // one or the neighbouring tile copies points that already agree.
             for (int y = w.y0; y <= w.y1; ++y) {
                 const size_t row = static_cast<size_t>(y) * width_;
-                if (!quadTiles_) {
-                    std::copy(prev + row + w.x0, prev + row + w.x1 + 1, out + row + w.x0);
-                    continue;
-                }
-                const RowQuads& q = tileQuads_[t];
-                for (int k = 0; k < q.n; ++k) {
-                    const float* from = &prev[row + q.x[k]].x;
-                    float* to = &out[row + q.x[k]].x;
-                    const Float4 a = LoadUnaligned(from), b = LoadUnaligned(from + 4), c = LoadUnaligned(from + 8);
-                    StoreUnaligned(to, a);
-                    StoreUnaligned(to + 4, b);
-                    StoreUnaligned(to + 8, c);
-                }
+                std::copy(prev + row + w.x0, prev + row + w.x1 + 1, out + row + w.x0);
             }
             MeasureTile(t, prev);
         }
