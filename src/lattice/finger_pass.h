@@ -263,6 +263,25 @@ struct PressQuad {
 // their x and y lanes folded once at the end; lanes of other tiles only widen the box. A
 // sum of the coordinates is NaN or infinite when one is not finite (or when it overflows,
 // which only makes the box larger), and then the box is the whole plane.
+GLOOP_F4 void StoreBox(const MeasureJob& job, int t, Float4 sum, Float4 loA, Float4 loB, Float4 loC, Float4 hiA,
+                       Float4 hiB, Float4 hiC) {
+    if (MoveMask(Ordered(sum - sum, sum - sum)) != 0xF) {
+        job.loX[t] = job.loY[t] = -INFINITY;
+        job.hiX[t] = job.hiY[t] = INFINITY;
+        return;
+    }
+    // x in lanes a0 a3 b2 c1, y in a1 b0 b3 c2: (x, y, x, y) three times, then halved.
+    auto fold = [](Float4 a, Float4 b, Float4 c, auto op) GLOOP_F4_LAMBDA {
+        const Float4 s = Shuffle<3, 3, 0, 0>(a, b);
+        const Float4 m = op(op(Shuffle<0, 1, 2, 3>(a, b), Shuffle<1, 2, 1, 2>(c, c)), Shuffle<0, 2, 0, 2>(s, s));
+        return op(m, Shuffle<2, 3, 2, 3>(m, m));
+    };
+    const Float4 lo = fold(loA, loB, loC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Min(a, b); });
+    const Float4 hi = fold(hiA, hiB, hiC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Max(a, b); });
+    job.loX[t] = Lane<0>(lo), job.loY[t] = Lane<1>(lo);
+    job.hiX[t] = Lane<0>(hi), job.hiY[t] = Lane<1>(hi);
+}
+
 inline void MeasureQuadTile(const MeasureJob& job, int t) {
     const LatticeSlime::Window& w = job.windows[t];
     const RowQuads& q = job.quads[t];
@@ -290,21 +309,7 @@ inline void MeasureQuadTile(const MeasureJob& job, int t) {
         for (size_t row = first, end = static_cast<size_t>(w.y1) * width; row <= end; row += width)
             for (int k = 0; k < q.n; ++k) take(row + static_cast<size_t>(q.x[k]));
     }
-    if (MoveMask(Ordered(sum - sum, sum - sum)) != 0xF) {
-        job.loX[t] = job.loY[t] = -INFINITY;
-        job.hiX[t] = job.hiY[t] = INFINITY;
-        return;
-    }
-    // x in lanes a0 a3 b2 c1, y in a1 b0 b3 c2: (x, y, x, y) three times, then halved.
-    auto fold = [](Float4 a, Float4 b, Float4 c, auto op) GLOOP_F4_LAMBDA {
-        const Float4 s = Shuffle<3, 3, 0, 0>(a, b);
-        const Float4 m = op(op(Shuffle<0, 1, 2, 3>(a, b), Shuffle<1, 2, 1, 2>(c, c)), Shuffle<0, 2, 0, 2>(s, s));
-        return op(m, Shuffle<2, 3, 2, 3>(m, m));
-    };
-    const Float4 lo = fold(loA, loB, loC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Min(a, b); });
-    const Float4 hi = fold(hiA, hiB, hiC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Max(a, b); });
-    job.loX[t] = Lane<0>(lo), job.loY[t] = Lane<1>(lo);
-    job.hiX[t] = Lane<0>(hi), job.hiY[t] = Lane<1>(hi);
+    StoreBox(job, t, sum, loA, loB, loC, hiA, hiB, hiC);
 }
 
 inline void MeasureQuadTiles(const MeasureJob& job) {

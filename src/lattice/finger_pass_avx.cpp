@@ -83,6 +83,96 @@ void PressTilesWide(FingerJob& job) {
     PressTiles<true, OctetTester>(job, [](int, float) {});
 }
 
-void MeasureTilesWide(const MeasureJob& job) { MeasureQuadTiles(job); }
+// Two tiles side by side whose rows are one quad each, the second right after the first:
+// eight points of a row in three registers. The first tile's three quad registers are the
+// halves (a low, a high, b low), the second's (b high, c low, c high).
+GLOOP_F4 bool Paired(const MeasureJob& job, int t) {
+    const LatticeSlime::Window &w = job.windows[t], &v = job.windows[t + 1];
+    const RowQuads &q = job.quads[t], &r = job.quads[t + 1];
+    return q.n == 1 && r.n == 1 && q.mask[0] == 0xF && r.mask[0] == 0xF && r.x[0] == q.x[0] + 4 && w.y0 == v.y0 &&
+           w.y1 == v.y1;
+}
+
+GLOOP_F4 void MeasurePair(const MeasureJob& job, int t) {
+    using simd::Float4;
+    const LatticeSlime::Window& w = job.windows[t];
+    const size_t width = static_cast<size_t>(job.width);
+    const float* from = &job.pos[static_cast<size_t>(w.y0) * width + job.quads[t].x[0]].x;
+    float* to = job.copy ? &job.copy[static_cast<size_t>(w.y0) * width + job.quads[t].x[0]].x : nullptr;
+    __m256 loA = _mm256_set1_ps(INFINITY), loB = loA, loC = loA;
+    __m256 hiA = _mm256_set1_ps(-INFINITY), hiB = hiA, hiC = hiA;
+    __m256 sumA = _mm256_setzero_ps(), sumB = sumA, sumC = sumA;
+    for (int y = w.y0; y <= w.y1; ++y, from += 3 * width) {
+        const __m256 a = _mm256_loadu_ps(from), b = _mm256_loadu_ps(from + 8), c = _mm256_loadu_ps(from + 16);
+        if (to) {
+            _mm256_storeu_ps(to, a), _mm256_storeu_ps(to + 8, b), _mm256_storeu_ps(to + 16, c);
+            to += 3 * width;
+        }
+        sumA = _mm256_add_ps(sumA, a), sumB = _mm256_add_ps(sumB, b), sumC = _mm256_add_ps(sumC, c);
+        loA = _mm256_min_ps(loA, a), loB = _mm256_min_ps(loB, b), loC = _mm256_min_ps(loC, c);
+        hiA = _mm256_max_ps(hiA, a), hiB = _mm256_max_ps(hiB, b), hiC = _mm256_max_ps(hiC, c);
+    }
+    auto low = [](__m256 v) GLOOP_F4_LAMBDA { return Float4{_mm256_castps256_ps128(v)}; };
+    auto high = [](__m256 v) GLOOP_F4_LAMBDA { return Float4{_mm256_extractf128_ps(v, 1)}; };
+    // Only whether a sum is finite matters, and a sum that overflows in one order and not in
+    // another only makes a tile visited more often.
+    StoreBox(job, t, low(sumA) + high(sumA) + low(sumB), low(loA), high(loA), low(loB), low(hiA), high(hiA), low(hiB));
+    StoreBox(job, t + 1, high(sumB) + low(sumC) + high(sumC), high(loB), low(loC), high(loC), high(hiB), low(hiC),
+             high(hiC));
+}
+
+// A tile whose rows are two quads, the second right after the first: eight points a row in
+// three registers, the halves of the two quads' registers reduced together at the end.
+GLOOP_F4 bool Wide(const MeasureJob& job, int t) {
+    const RowQuads& q = job.quads[t];
+    return q.n == 2 && q.mask[0] == 0xF && q.mask[1] == 0xF && q.x[1] == q.x[0] + 4;
+}
+
+GLOOP_F4 void MeasureWide(const MeasureJob& job, int t) {
+    using simd::Float4;
+    const LatticeSlime::Window& w = job.windows[t];
+    const size_t width = static_cast<size_t>(job.width);
+    const float* from = &job.pos[static_cast<size_t>(w.y0) * width + job.quads[t].x[0]].x;
+    float* to = job.copy ? &job.copy[static_cast<size_t>(w.y0) * width + job.quads[t].x[0]].x : nullptr;
+    __m256 loA = _mm256_set1_ps(INFINITY), loB = loA, loC = loA;
+    __m256 hiA = _mm256_set1_ps(-INFINITY), hiB = hiA, hiC = hiA;
+    __m256 sum = _mm256_setzero_ps();
+    for (int y = w.y0; y <= w.y1; ++y, from += 3 * width) {
+        const __m256 a = _mm256_loadu_ps(from), b = _mm256_loadu_ps(from + 8), c = _mm256_loadu_ps(from + 16);
+        if (to) {
+            _mm256_storeu_ps(to, a), _mm256_storeu_ps(to + 8, b), _mm256_storeu_ps(to + 16, c);
+            to += 3 * width;
+        }
+        sum = _mm256_add_ps(_mm256_add_ps(sum, a), _mm256_add_ps(b, c));
+        loA = _mm256_min_ps(loA, a), loB = _mm256_min_ps(loB, b), loC = _mm256_min_ps(loC, c);
+        hiA = _mm256_max_ps(hiA, a), hiB = _mm256_max_ps(hiB, b), hiC = _mm256_max_ps(hiC, c);
+    }
+    auto low = [](__m256 v) GLOOP_F4_LAMBDA { return Float4{_mm256_castps256_ps128(v)}; };
+    auto high = [](__m256 v) GLOOP_F4_LAMBDA { return Float4{_mm256_extractf128_ps(v, 1)}; };
+    StoreBox(job, t, low(sum) + high(sum), Min(low(loA), high(loB)), Min(high(loA), low(loC)), Min(low(loB), high(loC)),
+             Max(low(hiA), high(hiB)), Max(high(hiA), low(hiC)), Max(low(hiB), high(hiC)));
+}
+
+void MeasureTilesWide(const MeasureJob& job) {
+    if (job.list) {
+        for (int k = job.first; k < job.end; ++k) {
+            const int t = job.list[k];
+            if (Wide(job, t)) MeasureWide(job, t);
+            else MeasureQuadTile(job, t);
+        }
+        return;
+    }
+    for (int t = job.first; t < job.end; ++t) {
+        if (Wide(job, t)) {
+            MeasureWide(job, t);
+            continue;
+        }
+        if (t + 1 < job.end && Paired(job, t)) {
+            MeasurePair(job, t++);
+            continue;
+        }
+        MeasureQuadTile(job, t);
+    }
+}
 
 }  // namespace gloop
