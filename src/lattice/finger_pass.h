@@ -407,6 +407,32 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
             if (InReach(sheet, prev[i], at[s])) return true;
         return false;
     };
+    // Weights first, then the presses in the same order, a batch at a time: the exponentials
+    // run back to back, and the presses, free of calls, overlap one another.
+    struct Pending {
+        Float4 w;
+        int i, active;
+        bool partial;
+    };
+    constexpr int kPending = 32;
+    Pending pending[kPending];
+    int np = 0;
+    auto flush = [&] {
+        for (int k = 0; k < np; ++k) {
+            const Pending& p = pending[k];
+            if (Lanes) {
+                press.Press(sheet, data, p.i, width, p.w, p.active, p.partial, prev, out, nullptr, false);
+                continue;
+            }
+            alignas(16) float wv[4];
+            Store(wv, p.w);
+            for (int m = p.active; m != 0; m &= m - 1) {
+                const int l = __builtin_ctz(static_cast<unsigned>(m));
+                touch(p.i + l, wv[l]);
+            }
+        }
+        np = 0;
+    };
     for (int c = 0; c < visits; ++c) {
         const int t = job.tiles[c];
         const LatticeSlime::Window& w = job.windows[t];
@@ -432,15 +458,7 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
         }
         job.flaggedAt += n;
         if (hit == 0 || job.lastMeets[c] == 0) continue;
-        // All the tile's weights first, then its presses in the same order: the exponentials
-        // run back to back, and the presses, free of calls, overlap one another.
-        struct Pending {
-            Float4 w;
-            int i, active;
-            bool partial;
-        };
-        Pending pending[16];
-        int np = 0;
+        bool touched = false;
         for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
             for (int k = 0; k < q.n; ++k) {
                 const int bits = static_cast<int>((hit >> (4 * (2 * row + k))) & 0xF);
@@ -450,27 +468,17 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
                 DeinterleaveXY(&prev[i].x, xs, ys);
                 const Float4 weights = press.Weights(xs, ys, bits);
                 const int active = press.Active(weights);
-                if (active != 0) pending[np++] = Pending{weights, i, active, q.mask[k] != 0xF};
+                if (active == 0) continue;
+                touched = true;
+                pending[np++] = Pending{weights, i, active, q.mask[k] != 0xF};
+                if (np == kPending) flush();
             }
-        for (int k = 0; k < np; ++k) {
-            const Pending& p = pending[k];
-            if (Lanes) {
-                press.Press(sheet, data, p.i, width, p.w, p.active, p.partial, prev, out, nullptr, false);
-                continue;
-            }
-            alignas(16) float wv[4];
-            Store(wv, p.w);
-            for (int m = p.active; m != 0; m &= m - 1) {
-                const int l = __builtin_ctz(static_cast<unsigned>(m));
-                touch(p.i + l, wv[l]);
-            }
-        }
-        const bool touched = np > 0;
         if (touched && !job.moved[t]) {
             job.moved[t] = 1;
             job.movedOut[job.movedCount++] = t;
         }
     }
+    flush();
 }
 
 }  // namespace
