@@ -221,8 +221,8 @@ struct PressQuad {
 
     /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
     /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
-    int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
-               const Vector3* prev, Vector3* next, int* flagged, bool flag = true) const {
+    GLOOP_F4 int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
+                        const Vector3* prev, Vector3* next, int* flagged, bool flag = true) const {
         Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
         Deinterleave(&prev[i].x, px, py, pz);
         Deinterleave(&prev[i + 1].x, rx, ry, rz);
