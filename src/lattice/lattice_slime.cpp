@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lattice/constraint_lanes.h"
+#include "lattice/finger_pass.h"
 #include "platform/engine/float4.h"
 #include "platform/engine/log.h"
 #include "util/game_utils.h"
@@ -35,6 +36,17 @@ void ForEachCentreOut(int width, int height, Visit&& visit) {
         const int y = ymid - a >= 0 ? ymid - a : a;
         for (int b = 0; b < width; ++b) visit((xmid - b >= 0 ? xmid - b : b) + y * width);
     }
+}
+
+// The AVX build of the finger pass's kernel (finger_pass_avx.cpp) exists on x86-64; it runs
+// where the processor has AVX.
+bool WideFingers() {
+#if GLOOP_LATTICE_AVX
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+#else
+    return false;
+#endif
 }
 
 std::vector<int> CentreOut(int width, int height) {
@@ -181,110 +193,6 @@ int LatticeSlime::FingerSampleCount(float movement) {
 
 namespace {
 
-// The logistic's exponent for a point at p; false when the point is out of reach.
-inline bool ReachExponent(const LatticeSlime& s, Vector3 p, Vector3 f, float& a) {
-    const float dx = p.x - f.x, dy = p.y - f.y;
-    const float q = (dx * dx + dy * dy) / (s.fingerRadius * s.fingerRadius);
-    if (q > 1) return false;
-    a = -9.0f * ((1.0f - std::sqrt(q)) * (s.fingerStrength + 1.0f) - 0.5f);
-    return true;
-}
-
-// The weight is at most 0.25 exactly when e^a >= 3 (a >= ln 3 = 1.0986). Exponents well
-// clear of that settle the test without the exponential: e^1.1 = 3.004 gives a weight
-// below 0.2498 and e^1.09 = 2.974 one above 0.2516, far more than rounding can move.
-constexpr float kSurelyOut = 1.1f, kSurelyIn = 1.09f;
-
-inline float WeightOf(float a) {
-    if (a > kSurelyOut) return 0;
-    // Logistic fall-off: near 1 at the centre, 0.25 at about 0.81 R with fingerStrength 1.
-    const float w = 1.0f / (1.0f + std::exp(a));
-    return w <= 0.25f ? 0.0f : w;
-}
-
-// The sample's weight on a point at p, or 0 when the point is out of its reach.
-inline float ReachWeight(const LatticeSlime& s, Vector3 p, Vector3 f) {
-    float a;
-    return ReachExponent(s, p, f, a) ? WeightOf(a) : 0.0f;
-}
-
-// ReachWeight(s, p, f) != 0, mostly without the exponential.
-inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
-    float a;
-    if (!ReachExponent(s, p, f, a)) return false;
-    if (a < kSurelyIn) return true;
-    return WeightOf(a) != 0;
-}
-
-// Reach of one sample, four consecutive points at a time: a lane is `sure` when its point is
-// surely in reach (weight above a quarter), `maybe` when it may be (the sure ones, the few
-// right at the quarter weight, NaNs); a point in neither has weight 0.
-//
-// Where the radius and sharpness are ordinary, both follow from the squared planar distance
-// s alone, with no division or root: the exponent is below kSurelyIn exactly when
-// sqrt(q) < uIn = 1 - (0.5 - kSurelyIn / 9) / sharpness, and above kSurelyOut when
-// sqrt(q) > uOut, so s < R^2 uIn^2 (1 - 1e-3) is surely in and s > R^2 uOut^2 (1 + 1e-3)
-// surely out. The margin of 1e-3 in s moves the exponent by 9 sharpness uIn 5e-4, far
-// more than the float rounding of the exact formula can; points between the two bounds
-// take that formula. Otherwise the test is the exponent lane for lane.
-struct ReachQuad {
-    Float4 ax, ay, r2, sharp, one, nine, half, in, out;
-    bool banded = false;
-    Float4 sIn, sOut;
-    ReachQuad(Vector3 at, float radius2, float sharpness)
-        : ax(Splat(at.x)),
-          ay(Splat(at.y)),
-          r2(Splat(radius2)),
-          sharp(Splat(sharpness)),
-          one(Splat(1.0f)),
-          nine(Splat(-9.0f)),
-          half(Splat(0.5f)),
-          in(Splat(kSurelyIn)),
-          out(Splat(kSurelyOut)) {
-        const double uIn = 1.0 - (0.5 - kSurelyIn / 9.0) / sharpness;
-        const double uOut = std::min(1.0, 1.0 - (0.5 - kSurelyOut / 9.0) / static_cast<double>(sharpness));
-        banded =
-            std::isfinite(radius2) && radius2 > 1e-20f && radius2 < 1e20f && std::isfinite(sharpness) && uIn > 0.05;
-        if (banded) {
-            sIn = Splat(static_cast<float>(radius2 * uIn * uIn * (1 - 1e-3)));
-            sOut = Splat(static_cast<float>(radius2 * uOut * uOut * (1 + 1e-3)));
-        }
-    }
-    /// Only the lanes that may be in reach.
-    int Maybe(const Vector3* p) const {
-        Float4 xs, ys;
-        DeinterleaveXY(&p->x, xs, ys);
-        const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 s = dx * dx + dy * dy;
-        if (banded) return MoveMask(NotGreater(s, sOut));
-        const Float4 q = s / r2;
-        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
-        return MoveMask(NotGreater(q, one) & NotGreater(a, out));
-    }
-    /// Accumulate where the test is banded.
-    void AccumulateBanded(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
-        const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 s = dx * dx + dy * dy;
-        sure = sure | Less(s, sIn);
-        maybe = maybe | NotGreater(s, sOut);
-    }
-    /// Test as lane masks, or-ed into sure and maybe.
-    void Accumulate(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
-        const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 s = dx * dx + dy * dy;
-        if (banded) {
-            sure = sure | Less(s, sIn);
-            maybe = maybe | NotGreater(s, sOut);
-            return;
-        }
-        const Float4 q = s / r2;
-        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
-        const Float4 reach = NotGreater(q, one);
-        sure = sure | (reach & Less(a, in));
-        maybe = maybe | (reach & NotGreater(a, out));
-    }
-};
-
 // One sample on one point (TouchPoint; TouchWeighted is all of it once the weight w, not 0,
 // is known). Reads only prevPos and writes only point i, so the order in which points are
 // visited within one finger does not change the result.
@@ -355,101 +263,6 @@ inline void TouchPoint(const LatticeSlime& s, VectorData& data, bool release, in
     }
     TouchWeighted(s, data, release, i, p, w, delta, prev, next);
 }
-
-// Lane masks for the four bits of a lane set.
-alignas(16) constexpr int32_t kLaneMasks[16][4] = {{0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},
-                                                   {0, 0, -1, 0},  {-1, 0, -1, 0},  {0, -1, -1, 0},  {-1, -1, -1, 0},
-                                                   {0, 0, 0, -1},  {-1, 0, 0, -1},  {0, -1, 0, -1},  {-1, -1, 0, -1},
-                                                   {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
-inline Float4 LaneMask(int bits) { return LoadMask(kLaneMasks[bits & 0xF]); }
-
-// One sample on four consecutive interior points of a row, lane for lane the arithmetic of
-// ReachWeight and of TouchWeighted's press without flip protection: the exponential only
-// for the lanes the scalar code takes it for, the rest in four lanes.
-struct PressQuad {
-    Float4 ax, ay, r2, sharp, one, nine, half, out, quarter, zero;
-    Float4 ddx, ddy, limX, limY, pressure, c05, c34, c07, six, ten;
-    bool down;  // pressure > 0: the depth is capped from above
-    PressQuad(const LatticeSlime& s, Vector3 at, Vector3 delta)
-        : ax(Splat(at.x)),
-          ay(Splat(at.y)),
-          r2(Splat(s.fingerRadius * s.fingerRadius)),
-          sharp(Splat(s.fingerStrength + 1.0f)),
-          one(Splat(1.0f)),
-          nine(Splat(-9.0f)),
-          half(Splat(0.5f)),
-          out(Splat(kSurelyOut)),
-          quarter(Splat(0.25f)),
-          zero(Zero()),
-          ddx(Splat(delta.x)),
-          ddy(Splat(delta.y)),
-          limX(Splat(s.relativeMovementConstraint * s.xSize)),
-          limY(Splat(s.relativeMovementConstraint * s.ySize)),
-          pressure(Splat(s.fingerPressStrength)),
-          c05(Splat(0.5f)),
-          c34(Splat(3.4f)),
-          c07(Splat(0.7f)),
-          six(Splat(6.0f)),
-          ten(Splat(10.0f)),
-          down(s.fingerPressStrength > 0) {}
-
-    /// Weights of the points (xs, ys); lanes outside `maybe` are known to be 0.
-    Float4 Weights(Float4 xs, Float4 ys, int maybe) const {
-        const Float4 dx = xs - ax, dy = ys - ay;
-        const Float4 q = (dx * dx + dy * dy) / r2;
-        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
-        const int need = MoveMask(NotGreater(q, one) & NotGreater(a, out)) & maybe;
-        alignas(16) float av[4], ev[4] = {0, 0, 0, 0};
-        Store(av, a);
-        for (int m = need; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(static_cast<unsigned>(m));
-            ev[l] = std::exp(av[l]);
-        }
-        const Float4 w = LaneMask(need) & (one / (one + Load(ev)));
-        // At most a quarter is nothing; NaNs stay.
-        return AndNot(w, NotGreater(w, quarter) & Ordered(w, w));
-    }
-    /// Lanes whose weight is not 0.
-    int Active(Float4 w) const { return ~MoveMask(NotGreater(w, zero) & Ordered(w, w)) & 0xF; }
-
-    /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
-    /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
-    int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
-               const Vector3* prev, Vector3* next, int* flagged) const {
-        Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
-        Deinterleave(&prev[i].x, px, py, pz);
-        Deinterleave(&prev[i + 1].x, rx, ry, rz);
-        Deinterleave(&prev[i - 1].x, lx, ly, lz);
-        Deinterleave(&prev[i + width].x, ux, uy, uz);
-        Deinterleave(&prev[i - width].x, dx, dy, dz);
-        Float4 cx = px + w * ddx, cy = py + w * ddy;
-        auto apart = [&](Float4 nx, Float4 ny) GLOOP_F4_LAMBDA {
-            const Float4 ex = cx - nx, ey = cy - ny;
-            return Sqrt(ex * ex + ey * ey);
-        };
-        const Float4 far = Greater(apart(rx, ry), limX) | Greater(apart(lx, ly), limX) | Greater(apart(ux, uy), limY) |
-                           Greater(apart(dx, dy), limY);
-        cx = Select(far, px, cx);
-        cy = Select(far, py, cy);
-        const Float4 a = (c05 * w + c05) * c34 * pressure;
-        const Float4 b = pz + w * pressure;
-        // std::min(a, b) is b < a ? b : a, and std::max(a, b) is a < b ? b : a.
-        const Float4 z1 = down ? Min(b, a) : Max(b, a);
-        const Float4 z2 = z1 + (pz - z1) * c07;
-        const Float4 cz = (six * z2 + rz + lz + uz + dz) / ten;
-        const Float4 on = LaneMask(active);
-        // A quad overlapping the previous one keeps what newPos holds in its other lanes:
-        // the previous quad may have pressed them.
-        if (partial) Deinterleave(&next[i].x, px, py, pz);
-        Interleave(&next[i].x, Select(on, cx, px), Select(on, cy, py), Select(on, cz, pz));
-        for (int m = active; m != 0; m &= m - 1) {
-            const int j = i + __builtin_ctz(static_cast<unsigned>(m));
-            data[j].isCurrentlyFixed = data[j].isPermanentlyFixed || s.isFixedDuringSwipe;
-            *flagged++ = j;
-        }
-        return flagged;
-    }
-};
 
 }  // namespace
 
@@ -523,64 +336,30 @@ void LatticeSlime::SetUpTiles() {
 // The box of tile t's x and y in `pos`; a tile with a point whose x or y is not finite gets
 // the whole plane, so every sample visits it (as visiting every point would).
 void LatticeSlime::MeasureTile(int t, const Vector3* pos, Vector3* copy) {
-    const Window& w = tileWindows_[t];
-    alignas(16) float lo[12], hi[12];
-    // A sum of the coordinates is NaN or infinite when one of them is not finite (or when it
-    // overflows, which only makes the box larger); z takes part too.
-    Float4 sum = Zero();
     if (quadTiles_) {
-        // Four points are three registers of the same layout whatever the quad, so the
-        // registers themselves are reduced and split into x and y once at the end. Lanes of
-        // other tiles only widen the box.
-        const RowQuads& q = tileQuads_[t];
-        Float4 loA = Splat(INFINITY), loB = loA, loC = loA, hiA = Splat(-INFINITY), hiB = hiA, hiC = hiA;
-        auto take = [&](size_t at) GLOOP_F4_LAMBDA {
-            const float* f = &pos[at].x;
-            const Float4 a = LoadUnaligned(f), b = LoadUnaligned(f + 4), c = LoadUnaligned(f + 8);
-            if (copy) {
-                float* to = &copy[at].x;
-                StoreUnaligned(to, a), StoreUnaligned(to + 4, b), StoreUnaligned(to + 8, c);
-            }
-            sum = sum + a + b + c;
-            loA = Min(loA, a), loB = Min(loB, b), loC = Min(loC, c);
-            hiA = Max(hiA, a), hiB = Max(hiB, b), hiC = Max(hiC, c);
-        };
-        const size_t width = static_cast<size_t>(width_), first = static_cast<size_t>(w.y0) * width;
-        if (q.n == 1 && w.y1 - w.y0 == 3) {
-            // The usual tile of four by four points.
-            const size_t at = first + static_cast<size_t>(q.x[0]);
-            take(at), take(at + width), take(at + 2 * width), take(at + 3 * width);
-        } else {
-            for (size_t row = first, end = static_cast<size_t>(w.y1) * width; row <= end; row += width)
-                for (int k = 0; k < q.n; ++k) take(row + static_cast<size_t>(q.x[k]));
-        }
-        Store(lo, loA), Store(lo + 4, loB), Store(lo + 8, loC);
-        Store(hi, hiA), Store(hi + 4, hiB), Store(hi + 8, hiC);
-    } else {
-        for (int l = 0; l < 12; ++l) lo[l] = INFINITY, hi[l] = -INFINITY;
-        for (int y = w.y0; y <= w.y1; ++y)
-            for (int x = w.x0; x <= w.x1; ++x) {
-                const Vector3 v = pos[x + y * width_];
-                sum = sum + Splat(v.x) + Splat(v.y);
-                lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
-                lo[1] = std::min(lo[1], v.y), hi[1] = std::max(hi[1], v.y);
-            }
+        MeasureQuadTile(MeasureOn(pos, copy), t);
+        return;
     }
-    // The x and y lanes of the reduced registers, the upper bounds negated so that one
-    // minimum of the transposed four gives (lower x, -upper x, lower y, -upper y).
-    const Float4 sign = Splat(-0.0f);
-    Float4 loX, loY, hiX, hiY;
-    DeinterleaveXY(lo, loX, loY);
-    DeinterleaveXY(hi, hiX, hiY);
-    hiX = hiX ^ sign, hiY = hiY ^ sign;
-    Transpose(loX, hiX, loY, hiY);
-    alignas(16) float b[4];
-    Store(b, Min(Min(loX, hiX), Min(loY, hiY)));
+    const Window& w = tileWindows_[t];
+    Float4 sum = Zero();  // NaN or infinite when a coordinate is not finite
+    float loX = INFINITY, hiX = -INFINITY, loY = INFINITY, hiY = -INFINITY;
+    for (int y = w.y0; y <= w.y1; ++y)
+        for (int x = w.x0; x <= w.x1; ++x) {
+            const Vector3 v = pos[x + y * width_];
+            sum = sum + Splat(v.x) + Splat(v.y);
+            loX = std::min(loX, v.x), hiX = std::max(hiX, v.x);
+            loY = std::min(loY, v.y), hiY = std::max(hiY, v.y);
+        }
     const bool finite = MoveMask(Ordered(sum - sum, sum - sum)) == 0xF;
-    tileLoX_[t] = finite ? b[0] : -INFINITY;
-    tileHiX_[t] = finite ? -b[1] : INFINITY;
-    tileLoY_[t] = finite ? b[2] : -INFINITY;
-    tileHiY_[t] = finite ? -b[3] : INFINITY;
+    tileLoX_[t] = finite ? loX : -INFINITY;
+    tileHiX_[t] = finite ? hiX : INFINITY;
+    tileLoY_[t] = finite ? loY : -INFINITY;
+    tileHiY_[t] = finite ? hiY : INFINITY;
+}
+
+MeasureJob LatticeSlime::MeasureOn(const Vector3* pos, Vector3* copy) {
+    return MeasureJob{tileWindows_.data(), tileQuads_.data(), width_,          pos,     copy, tileLoX_.data(),
+                      tileHiX_.data(),     tileLoY_.data(),   tileHiY_.data(), nullptr, 0,    0};
 }
 
 // newPos made equal to prevPos, and the tiles measured on prevPos.
@@ -593,31 +372,28 @@ void LatticeSlime::RestoreOtherBuffer() {
         for (int t = 0; t < tiles; ++t) MeasureTile(t, prev);
     } else if (!otherValid_) {
         // Each tile copied as it is measured, then the border.
-        for (int t = 0; t < tiles; ++t) MeasureTile(t, prev, out);
+        MeasureJob job = MeasureOn(prev, out);
+        job.end = tiles;
+        if (WideFingers()) MeasureTilesWide(job);
+        else MeasureQuadTiles(job);
         const size_t w = static_cast<size_t>(width_), top = static_cast<size_t>(height_ - 1) * w;
         std::memcpy(out, prev, sizeof(Vector3) * w);
         std::memcpy(out + top, prev + top, sizeof(Vector3) * w);
         for (size_t i = w; i < top; i += w) out[i] = prev[i], out[i + w - 1] = prev[i + w - 1];
+    } else if (quadTiles_) {
+        // The moved tiles copied as they are measured; a quad overlapping the previous one or
+        // the neighbouring tile copies points that already agree.
+        MeasureJob job = MeasureOn(prev, out);
+        job.list = movedTiles_.data();
+        job.end = static_cast<int>(movedTiles_.size());
+        if (WideFingers()) MeasureTilesWide(job);
+        else MeasureQuadTiles(job);
     } else {
         for (int t : movedTiles_) {
             const Window& w = tileWindows_[t];
-            // Four points (three quads of floats) at a time; a quad overlapping the previous
-            // one or the neighbouring tile copies points that already agree.
             for (int y = w.y0; y <= w.y1; ++y) {
                 const size_t row = static_cast<size_t>(y) * width_;
-                if (!quadTiles_) {
-                    std::copy(prev + row + w.x0, prev + row + w.x1 + 1, out + row + w.x0);
-                    continue;
-                }
-                const RowQuads& q = tileQuads_[t];
-                for (int k = 0; k < q.n; ++k) {
-                    const float* from = &prev[row + q.x[k]].x;
-                    float* to = &out[row + q.x[k]].x;
-                    const Float4 a = LoadUnaligned(from), b = LoadUnaligned(from + 4), c = LoadUnaligned(from + 8);
-                    StoreUnaligned(to, a);
-                    StoreUnaligned(to + 4, b);
-                    StoreUnaligned(to + 8, c);
-                }
+                std::copy(prev + row + w.x0, prev + row + w.x1 + 1, out + row + w.x0);
             }
             MeasureTile(t, prev);
         }
@@ -791,6 +567,55 @@ void LatticeSlime::TouchSample(bool release, Vector3 at, Vector3 delta) {
     }
 }
 
+// A press whose samples all mark (fixed during the swipe), finite, on tiles read four points at
+// a time, with the reach banded: one visit of the tiles any sample may reach. Every point in
+// reach of any sample is marked, from the least squared distance to the samples; the last
+// sample presses the points in its reach.
+void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
+    const size_t boxes = tileLoX_.size();
+    markTiles_.resize(boxes);
+    candidateMarks_.resize(boxes);
+    hitTiles_.resize(boxes);
+    FingerJob job{this,
+                  prevPos().data(),
+                  buffers_[current_].data(),
+                  vecData_.data(),
+                  width_,
+                  tileWindows_.data(),
+                  tileQuads_.data(),
+                  tileLoX_.data(),
+                  tileHiX_.data(),
+                  tileLoY_.data(),
+                  tileHiY_.data(),
+                  static_cast<int>(boxes),
+                  at,
+                  count,
+                  delta,
+                  markTiles_.data(),
+                  candidateMarks_.data(),
+                  flaggedPoints_.data(),
+                  flagged_,
+                  static_cast<int>(flaggedPoints_.size()),
+                  false,
+                  tileMoved_.data(),
+                  hitTiles_.data(),
+                  0};
+    const bool lanes = static_cast<int>(flipProtectionLevel) < 50;
+    if (lanes && WideFingers()) {
+        PressTilesWide(job);
+    } else if (lanes) {
+        PressTiles<true, QuadTester>(job, [](int, float) {});
+    } else {
+        const Vector3* prev = job.prev;
+        Vector3* out = job.out;
+        PressTiles<false, QuadTester>(
+            job, [&](int i, float w) { TouchWeighted(*this, vecData_[i], false, i, prev[i], w, delta, prev, out); });
+    }
+    flagged_ = job.flaggedAt;
+    if (job.flagsLost) flagsUnknown_ = true;
+    movedTiles_.insert(movedTiles_.end(), hitTiles_.begin(), hitTiles_.begin() + job.movedCount);
+}
+
 void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 current) {
     if (!built()) return;
     SwapBuffers();
@@ -818,6 +643,12 @@ void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 curre
     const bool release = !finger.down() && finger.wasDown();
     Vector3 at[5];
     for (int s = 0; s < samples; ++s) at[s] = last + delta * (static_cast<float>(s) / samples);
+    // Every sample marking, the common case, takes one visit of the tiles for all of them.
+    if (!release && isFixedDuringSwipe && windowed && quadTiles_ &&
+        ReachQuad(at[0], fingerRadius * fingerRadius, sharp).banded) {
+        PressSamples(at, samples, delta);
+        return;
+    }
     const int marks = !release && isFixedDuringSwipe && samples > 1 ? samples - 1 : 0;
     // One scan of the boxes for all the finger's samples, then each sample's own tiles among
     // those.

@@ -16,6 +16,7 @@
 namespace gloop {
 
 class ConstraintLanes;
+struct MeasureJob;
 
 /// Where a finger-pass tile's rows are read four points at a time: up to two quads per row,
 /// each with the lanes that belong to the tile.
@@ -158,6 +159,7 @@ private:
     void SetUpTiles();
     /// The box of a tile's points in pos; with `copy`, also copies them there.
     void MeasureTile(int tile, const Vector3* pos, Vector3* copy = nullptr);
+    MeasureJob MeasureOn(const Vector3* pos, Vector3* copy);
     void RestoreOtherBuffer();
     void TilesMeeting(float left, float right, float bottom, float top);
     void AllTiles();
@@ -165,6 +167,7 @@ private:
     int* RoomToFlag(int n);
     void MarkPressed(const Vector3* at, int count);
     void TouchSample(bool release, Vector3 at, Vector3 delta);
+    void PressSamples(const Vector3* at, int count, Vector3 delta);
     /// Anything but the finger pass that writes a buffer calls this: the other buffer no
     /// longer differs from newPos in known tiles only.
     void ForgetOtherBuffer() { otherValid_ = false; }

@@ -1,0 +1,485 @@
+// The finger pass's kernel (private to the lattice): the reach tests, the press four points
+// at a time, the tile boxes, and one finger's marking press over its tiles. lattice_slime.cpp
+// runs it in the baseline build; finger_pass_avx.cpp builds the same code for AVX (three-operand
+// encodings), chosen at run time where the processor has it. Everything here has internal
+// linkage or is always inlined, so neither build's copy can stand in for the other's.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "lattice/lattice_slime.h"
+#include "platform/engine/float4.h"
+
+namespace gloop {
+
+/// One finger's marking press as plain pointers: every sample marks (fixed during the
+/// swipe), the samples are finite, the reach is banded and tiles are read four points at a time.
+struct FingerJob {
+    const LatticeSlime* sheet;  // the finger parameters
+    const Vector3* prev;
+    Vector3* out;
+    VectorData* data;
+    int width;
+    const LatticeSlime::Window* windows;
+    const RowQuads* quads;
+    const float *loX, *hiX, *loY, *hiY;  // tile boxes, `boxes` of them (a multiple of four)
+    int boxes;
+    const Vector3* at;  // the samples
+    int count;
+    Vector3 delta;
+    int* tiles;          // room for `boxes`: the tiles visited
+    uint8_t* lastMeets;  // room for `boxes`: whether the last sample may reach them
+    int* flagged;        // points whose fixed flag was set, from flaggedAt
+    int flaggedAt, flaggedRoom;
+    bool flagsLost;  // the list ran out of room and started again
+    uint8_t* moved;  // per tile: moved since the buffers were last made equal
+    int* movedOut;   // room for `boxes`: tiles newly moved
+    int movedCount;
+};
+
+/// Tile boxes of tiles [first, end) measured on pos (and copied into copy when not null).
+struct MeasureJob {
+    const LatticeSlime::Window* windows;
+    const RowQuads* quads;
+    int width;
+    const Vector3* pos;
+    Vector3* copy;
+    float *loX, *hiX, *loY, *hiY;
+    const int* list;  // the tiles, or null for first..end
+    int first, end;
+};
+
+/// The AVX builds (finger_pass_avx.cpp, x86-64 only); call only where the processor has AVX.
+void PressTilesWide(FingerJob& job);
+void MeasureTilesWide(const MeasureJob& job);
+
+namespace {
+
+using namespace simd;
+
+// The logistic's exponent for a point at p; false when the point is out of reach.
+inline bool ReachExponent(const LatticeSlime& s, Vector3 p, Vector3 f, float& a) {
+    const float dx = p.x - f.x, dy = p.y - f.y;
+    const float q = (dx * dx + dy * dy) / (s.fingerRadius * s.fingerRadius);
+    if (q > 1) return false;
+    a = -9.0f * ((1.0f - std::sqrt(q)) * (s.fingerStrength + 1.0f) - 0.5f);
+    return true;
+}
+
+// The weight is at most 0.25 exactly when e^a >= 3 (a >= ln 3 = 1.0986). Exponents well
+// clear of that settle the test without the exponential: e^1.1 = 3.004 gives a weight
+// below 0.2498 and e^1.09 = 2.974 one above 0.2516, far more than rounding can move.
+constexpr float kSurelyOut = 1.1f, kSurelyIn = 1.09f;
+
+inline float WeightOf(float a) {
+    if (a > kSurelyOut) return 0;
+    // Logistic fall-off: near 1 at the centre, 0.25 at about 0.81 R with fingerStrength 1.
+    const float w = 1.0f / (1.0f + std::exp(a));
+    return w <= 0.25f ? 0.0f : w;
+}
+
+// The sample's weight on a point at p, or 0 when the point is out of its reach.
+inline float ReachWeight(const LatticeSlime& s, Vector3 p, Vector3 f) {
+    float a;
+    return ReachExponent(s, p, f, a) ? WeightOf(a) : 0.0f;
+}
+
+// ReachWeight(s, p, f) != 0, mostly without the exponential.
+inline bool InReach(const LatticeSlime& s, Vector3 p, Vector3 f) {
+    float a;
+    if (!ReachExponent(s, p, f, a)) return false;
+    if (a < kSurelyIn) return true;
+    return WeightOf(a) != 0;
+}
+
+// Reach of one sample, four consecutive points at a time: a lane is `sure` when its point is
+// surely in reach (weight above a quarter), `maybe` when it may be (the sure ones, the few
+// right at the quarter weight, NaNs); a point in neither has weight 0.
+//
+// Where the radius and sharpness are ordinary, both follow from the squared planar distance
+// s alone, with no division or root: the exponent is below kSurelyIn exactly when
+// sqrt(q) < uIn = 1 - (0.5 - kSurelyIn / 9) / sharpness, and above kSurelyOut when
+// sqrt(q) > uOut, so s < R^2 uIn^2 (1 - 1e-3) is surely in and s > R^2 uOut^2 (1 + 1e-3)
+// surely out. The margin of 1e-3 in s moves the exponent by 9 sharpness uIn 5e-4, far
+// more than the float rounding of the exact formula can; points between the two bounds
+// take that formula. Otherwise the test is the exponent lane for lane.
+struct ReachQuad {
+    Float4 ax, ay, r2, sharp, one, nine, half, in, out;
+    bool banded = false;
+    Float4 sIn = Zero(), sOut = Zero();
+    ReachQuad(Vector3 at, float radius2, float sharpness)
+        : ax(Splat(at.x)),
+          ay(Splat(at.y)),
+          r2(Splat(radius2)),
+          sharp(Splat(sharpness)),
+          one(Splat(1.0f)),
+          nine(Splat(-9.0f)),
+          half(Splat(0.5f)),
+          in(Splat(kSurelyIn)),
+          out(Splat(kSurelyOut)) {
+        const double uIn = 1.0 - (0.5 - kSurelyIn / 9.0) / sharpness;
+        const double uOut = std::min(1.0, 1.0 - (0.5 - kSurelyOut / 9.0) / static_cast<double>(sharpness));
+        banded =
+            std::isfinite(radius2) && radius2 > 1e-20f && radius2 < 1e20f && std::isfinite(sharpness) && uIn > 0.05;
+        if (banded) {
+            sIn = Splat(static_cast<float>(radius2 * uIn * uIn * (1 - 1e-3)));
+            sOut = Splat(static_cast<float>(radius2 * uOut * uOut * (1 + 1e-3)));
+        }
+    }
+    /// Only the lanes that may be in reach.
+    int Maybe(const Vector3* p) const {
+        Float4 xs, ys;
+        DeinterleaveXY(&p->x, xs, ys);
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 s = dx * dx + dy * dy;
+        if (banded) return MoveMask(NotGreater(s, sOut));
+        const Float4 q = s / r2;
+        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
+        return MoveMask(NotGreater(q, one) & NotGreater(a, out));
+    }
+    /// Accumulate where the test is banded.
+    void AccumulateBanded(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 s = dx * dx + dy * dy;
+        sure = sure | Less(s, sIn);
+        maybe = maybe | NotGreater(s, sOut);
+    }
+    /// Test as lane masks, or-ed into sure and maybe.
+    void Accumulate(Float4 xs, Float4 ys, Float4& sure, Float4& maybe) const {
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 s = dx * dx + dy * dy;
+        if (banded) {
+            sure = sure | Less(s, sIn);
+            maybe = maybe | NotGreater(s, sOut);
+            return;
+        }
+        const Float4 q = s / r2;
+        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
+        const Float4 reach = NotGreater(q, one);
+        sure = sure | (reach & Less(a, in));
+        maybe = maybe | (reach & NotGreater(a, out));
+    }
+};
+
+// Lane masks for the four bits of a lane set.
+alignas(16) constexpr int32_t kLaneMasks[16][4] = {{0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},
+                                                   {0, 0, -1, 0},  {-1, 0, -1, 0},  {0, -1, -1, 0},  {-1, -1, -1, 0},
+                                                   {0, 0, 0, -1},  {-1, 0, 0, -1},  {0, -1, 0, -1},  {-1, -1, 0, -1},
+                                                   {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1}};
+inline Float4 LaneMask(int bits) { return LoadMask(kLaneMasks[bits & 0xF]); }
+
+// One sample on four consecutive interior points of a row, lane for lane the arithmetic of
+// ReachWeight and of TouchWeighted's press without flip protection: the exponential only
+// for the lanes the scalar code takes it for, the rest in four lanes.
+struct PressQuad {
+    Float4 ax, ay, r2, sharp, one, nine, half, out, quarter, zero;
+    Float4 ddx, ddy, limX, limY, pressure, c05, c34, c07, six, ten;
+    bool down;  // pressure > 0: the depth is capped from above
+    PressQuad(const LatticeSlime& s, Vector3 at, Vector3 delta)
+        : ax(Splat(at.x)),
+          ay(Splat(at.y)),
+          r2(Splat(s.fingerRadius * s.fingerRadius)),
+          sharp(Splat(s.fingerStrength + 1.0f)),
+          one(Splat(1.0f)),
+          nine(Splat(-9.0f)),
+          half(Splat(0.5f)),
+          out(Splat(kSurelyOut)),
+          quarter(Splat(0.25f)),
+          zero(Zero()),
+          ddx(Splat(delta.x)),
+          ddy(Splat(delta.y)),
+          limX(Splat(s.relativeMovementConstraint * s.xSize)),
+          limY(Splat(s.relativeMovementConstraint * s.ySize)),
+          pressure(Splat(s.fingerPressStrength)),
+          c05(Splat(0.5f)),
+          c34(Splat(3.4f)),
+          c07(Splat(0.7f)),
+          six(Splat(6.0f)),
+          ten(Splat(10.0f)),
+          down(s.fingerPressStrength > 0) {}
+
+    /// Weights of the points (xs, ys); lanes outside `maybe` are known to be 0.
+    Float4 Weights(Float4 xs, Float4 ys, int maybe) const {
+        const Float4 dx = xs - ax, dy = ys - ay;
+        const Float4 q = (dx * dx + dy * dy) / r2;
+        const Float4 a = nine * ((one - Sqrt(q)) * sharp - half);
+        const int need = MoveMask(NotGreater(q, one) & NotGreater(a, out)) & maybe;
+        alignas(16) float av[4], ev[4] = {0, 0, 0, 0};
+        Store(av, a);
+        for (int m = need; m != 0; m &= m - 1) {
+            const int l = __builtin_ctz(static_cast<unsigned>(m));
+            ev[l] = std::exp(av[l]);
+        }
+        const Float4 w = LaneMask(need) & (one / (one + Load(ev)));
+        // At most a quarter is nothing; NaNs stay.
+        return AndNot(w, NotGreater(w, quarter) & Ordered(w, w));
+    }
+    /// Lanes whose weight is not 0.
+    int Active(Float4 w) const { return ~MoveMask(NotGreater(w, zero) & Ordered(w, w)) & 0xF; }
+
+    /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
+    /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
+    GLOOP_F4 int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
+                        const Vector3* prev, Vector3* next, int* flagged, bool flag = true) const {
+        Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
+        Deinterleave(&prev[i].x, px, py, pz);
+        Deinterleave(&prev[i + 1].x, rx, ry, rz);
+        Deinterleave(&prev[i - 1].x, lx, ly, lz);
+        Deinterleave(&prev[i + width].x, ux, uy, uz);
+        Deinterleave(&prev[i - width].x, dx, dy, dz);
+        Float4 cx = px + w * ddx, cy = py + w * ddy;
+        auto apart = [&](Float4 nx, Float4 ny) GLOOP_F4_LAMBDA {
+            const Float4 ex = cx - nx, ey = cy - ny;
+            return Sqrt(ex * ex + ey * ey);
+        };
+        const Float4 far = Greater(apart(rx, ry), limX) | Greater(apart(lx, ly), limX) | Greater(apart(ux, uy), limY) |
+                           Greater(apart(dx, dy), limY);
+        cx = Select(far, px, cx);
+        cy = Select(far, py, cy);
+        const Float4 a = (c05 * w + c05) * c34 * pressure;
+        const Float4 b = pz + w * pressure;
+        // std::min(a, b) is b < a ? b : a, and std::max(a, b) is a < b ? b : a.
+        const Float4 z1 = down ? Min(b, a) : Max(b, a);
+        const Float4 z2 = z1 + (pz - z1) * c07;
+        const Float4 cz = (six * z2 + rz + lz + uz + dz) / ten;
+        const Float4 on = LaneMask(active);
+        // A quad overlapping the previous one keeps what newPos holds in its other lanes:
+        // the previous quad may have pressed them.
+        if (partial) Deinterleave(&next[i].x, px, py, pz);
+        Interleave(&next[i].x, Select(on, cx, px), Select(on, cy, py), Select(on, cz, pz));
+        if (!flag) return flagged;
+        for (int m = active; m != 0; m &= m - 1) {
+            const int j = i + __builtin_ctz(static_cast<unsigned>(m));
+            data[j].isCurrentlyFixed = data[j].isPermanentlyFixed || s.isFixedDuringSwipe;
+            *flagged++ = j;
+        }
+        return flagged;
+    }
+};
+
+// Tile t's box on pos (copied into copy when not null): three registers per quad reduced,
+// their x and y lanes folded once at the end; lanes of other tiles only widen the box. A
+// sum of the coordinates is NaN or infinite when one is not finite (or when it overflows,
+// which only makes the box larger), and then the box is the whole plane.
+GLOOP_F4 void StoreBox(const MeasureJob& job, int t, Float4 sum, Float4 loA, Float4 loB, Float4 loC, Float4 hiA,
+                       Float4 hiB, Float4 hiC) {
+    if (MoveMask(Ordered(sum - sum, sum - sum)) != 0xF) {
+        job.loX[t] = job.loY[t] = -INFINITY;
+        job.hiX[t] = job.hiY[t] = INFINITY;
+        return;
+    }
+    // x in lanes a0 a3 b2 c1, y in a1 b0 b3 c2: (x, y, x, y) three times, then halved.
+    auto fold = [](Float4 a, Float4 b, Float4 c, auto op) GLOOP_F4_LAMBDA {
+        const Float4 s = Shuffle<3, 3, 0, 0>(a, b);
+        const Float4 m = op(op(Shuffle<0, 1, 2, 3>(a, b), Shuffle<1, 2, 1, 2>(c, c)), Shuffle<0, 2, 0, 2>(s, s));
+        return op(m, Shuffle<2, 3, 2, 3>(m, m));
+    };
+    const Float4 lo = fold(loA, loB, loC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Min(a, b); });
+    const Float4 hi = fold(hiA, hiB, hiC, [](Float4 a, Float4 b) GLOOP_F4_LAMBDA { return Max(a, b); });
+    job.loX[t] = Lane<0>(lo), job.loY[t] = Lane<1>(lo);
+    job.hiX[t] = Lane<0>(hi), job.hiY[t] = Lane<1>(hi);
+}
+
+inline void MeasureQuadTile(const MeasureJob& job, int t) {
+    const LatticeSlime::Window& w = job.windows[t];
+    const RowQuads& q = job.quads[t];
+    const Vector3* pos = job.pos;
+    Vector3* copy = job.copy;
+    Float4 sum = Zero();
+    Float4 loA = Splat(INFINITY), loB = loA, loC = loA, hiA = Splat(-INFINITY), hiB = hiA, hiC = hiA;
+    auto take = [&](size_t at) GLOOP_F4_LAMBDA {
+        const float* f = &pos[at].x;
+        const Float4 a = LoadUnaligned(f), b = LoadUnaligned(f + 4), c = LoadUnaligned(f + 8);
+        if (copy) {
+            float* to = &copy[at].x;
+            StoreUnaligned(to, a), StoreUnaligned(to + 4, b), StoreUnaligned(to + 8, c);
+        }
+        sum = sum + a + b + c;
+        loA = Min(loA, a), loB = Min(loB, b), loC = Min(loC, c);
+        hiA = Max(hiA, a), hiB = Max(hiB, b), hiC = Max(hiC, c);
+    };
+    const size_t width = static_cast<size_t>(job.width), first = static_cast<size_t>(w.y0) * width;
+    if (q.n == 1 && w.y1 - w.y0 == 3) {
+        // The usual tile of four by four points.
+        const size_t at = first + static_cast<size_t>(q.x[0]);
+        take(at), take(at + width), take(at + 2 * width), take(at + 3 * width);
+    } else {
+        for (size_t row = first, end = static_cast<size_t>(w.y1) * width; row <= end; row += width)
+            for (int k = 0; k < q.n; ++k) take(row + static_cast<size_t>(q.x[k]));
+    }
+    StoreBox(job, t, sum, loA, loB, loC, hiA, hiB, hiC);
+}
+
+inline void MeasureQuadTiles(const MeasureJob& job) {
+    if (job.list)
+        for (int k = job.first; k < job.end; ++k) MeasureQuadTile(job, job.list[k]);
+    else
+        for (int t = job.first; t < job.end; ++t) MeasureQuadTile(job, t);
+}
+
+// The reach tests of one tile four points at a time: bit 4k + l of sure, maybe and hit for
+// lane l of the tile's k-th quad, quads row by row (two per row at most). sure and maybe are
+// for the least squared distance to the five samples, hit for the last sample's alone.
+struct QuadTester {
+    const Float4 *ax, *ay;
+    Float4 sIn, sOut;
+    GLOOP_F4 void Test(const Vector3* prev, const LatticeSlime::Window& w, const RowQuads& q, int width, uint64_t& sure,
+                       uint64_t& maybe, uint64_t& hit) const {
+        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
+            for (int k = 0; k < q.n; ++k) {
+                Float4 xs, ys;
+                DeinterleaveXY(&prev[q.x[k] + y * width].x, xs, ys);
+                auto apart = [&](int s) GLOOP_F4_LAMBDA {
+                    const Float4 dx = xs - ax[s], dy = ys - ay[s];
+                    return dx * dx + dy * dy;
+                };
+                // With finite samples a distance is NaN only for a point that is not finite,
+                // and then all five are: the first one's NaN stays.
+                const Float4 d = apart(4);
+                const Float4 least = Min(apart(3), Min(apart(2), Min(apart(1), Min(apart(0), d))));
+                const int shift = 4 * (2 * row + k), mask = q.mask[k];
+                sure |= static_cast<uint64_t>(MoveMask(Less(least, sIn)) & mask) << shift;
+                maybe |= static_cast<uint64_t>(MoveMask(NotGreater(least, sOut)) & mask) << shift;
+                hit |= static_cast<uint64_t>(MoveMask(NotGreater(d, sOut)) & mask) << shift;
+            }
+    }
+};
+
+// One finger's marking press. The tiles whose box comes within the surely-out distance of a
+// sample are visited (a point's squared distance to a sample, rounded, is never less than its
+// box's: rounding keeps the order of differences, squares and sums; boxes with a point that
+// is not finite span the plane, padding boxes are empty). Every point in reach of any sample
+// is marked, from the least squared distance to the samples; the last sample presses the
+// points in its reach, four lanes at a time where Lanes, else through touch(i, w).
+template <bool Lanes, class Tester, class Touch>
+inline void PressTiles(FingerJob& job, Touch&& touch) {
+    const LatticeSlime& sheet = *job.sheet;
+    const Vector3* prev = job.prev;
+    Vector3* out = job.out;
+    VectorData* data = job.data;
+    const int width = job.width, count = job.count;
+    const Vector3* at = job.at;
+    const Vector3 f = at[count - 1];
+    const ReachQuad reach(f, sheet.fingerRadius * sheet.fingerRadius, sheet.fingerStrength + 1.0f);
+    const PressQuad press(sheet, f, job.delta);
+    // Five samples always, the last repeated where there are fewer: a repeat changes no least
+    // distance.
+    Float4 ax[5], ay[5];
+    for (int s = 0; s < 5; ++s) {
+        const Vector3 a = at[s < count ? s : count - 1];
+        ax[s] = Splat(a.x), ay[s] = Splat(a.y);
+    }
+    // First the square around all samples (half side the surely-out distance, rounded up
+    // generously): a box that misses it is farther than that from every sample.
+    float left = at[0].x, right = left, bottom = at[0].y, top = bottom;
+    for (int s = 1; s < count; ++s) {
+        left = std::min(left, at[s].x), right = std::max(right, at[s].x);
+        bottom = std::min(bottom, at[s].y), top = std::max(top, at[s].y);
+    }
+    const float by = std::sqrt(Lane<0>(reach.sOut)) * 1.001f +
+                     1e-6f * (std::fabs(left) + std::fabs(right) + std::fabs(bottom) + std::fabs(top));
+    const Float4 l4 = Splat(left - by), r4 = Splat(right + by), b4 = Splat(bottom - by), t4 = Splat(top + by);
+    const Tester tester{ax, ay, reach.sIn, reach.sOut};
+    int visits = 0;
+    const Float4 zero = Zero();
+    for (int g = 0; g < job.boxes; g += 4) {
+        const Float4 loX = LoadUnaligned(job.loX + g), hiX = LoadUnaligned(job.hiX + g);
+        const Float4 loY = LoadUnaligned(job.loY + g), hiY = LoadUnaligned(job.hiY + g);
+        if (MoveMask(Less(hiX, l4) | Greater(loX, r4) | Less(hiY, b4) | Greater(loY, t4)) == 0xF) continue;
+        auto meets = [&](int s) GLOOP_F4_LAMBDA {
+            const Float4 dx = Max(Max(loX - ax[s], ax[s] - hiX), zero);
+            const Float4 dy = Max(Max(loY - ay[s], ay[s] - hiY), zero);
+            return NotGreater(dx * dx + dy * dy, reach.sOut);
+        };
+        const Float4 last = meets(4);
+        const int any = MoveMask(meets(0) | meets(1) | meets(2) | meets(3) | last);
+        const int lastBits = MoveMask(last);
+        for (int m = any; m != 0; m &= m - 1) {
+            const int l = __builtin_ctz(static_cast<unsigned>(m));
+            job.tiles[visits] = g + l;
+            job.lastMeets[visits++] = static_cast<uint8_t>((lastBits >> l) & 1);
+        }
+    }
+    auto exact = [&](int i) {
+        for (int s = 0; s < count; ++s)
+            if (InReach(sheet, prev[i], at[s])) return true;
+        return false;
+    };
+    // Weights first, then the presses in the same order, a batch at a time: the exponentials
+    // run back to back, and the presses, free of calls, overlap one another.
+    struct Pending {
+        Float4 w;
+        int i, active;
+        bool partial;
+    };
+    constexpr int kPending = 32;
+    Pending pending[kPending];
+    int np = 0;
+    auto flush = [&] {
+        for (int k = 0; k < np; ++k) {
+            const Pending& p = pending[k];
+            if (Lanes) {
+                press.Press(sheet, data, p.i, width, p.w, p.active, p.partial, prev, out, nullptr, false);
+                continue;
+            }
+            alignas(16) float wv[4];
+            Store(wv, p.w);
+            for (int m = p.active; m != 0; m &= m - 1) {
+                const int l = __builtin_ctz(static_cast<unsigned>(m));
+                touch(p.i + l, wv[l]);
+            }
+        }
+        np = 0;
+    };
+    for (int c = 0; c < visits; ++c) {
+        const int t = job.tiles[c];
+        const LatticeSlime::Window& w = job.windows[t];
+        const RowQuads& q = job.quads[t];
+        uint64_t sure = 0, maybe = 0, hit = 0;
+        tester.Test(prev, w, q, width, sure, maybe, hit);
+        if (maybe == 0) continue;
+        // Marks: the sure ones, and the few right at the quarter weight after the exact test.
+        if (job.flaggedAt + 64 > job.flaggedRoom) job.flagsLost = true, job.flaggedAt = 0;
+        int* room = job.flagged + job.flaggedAt;
+        int n = 0;
+        auto index = [&](int b) { return (w.y0 + (b >> 3)) * width + q.x[(b >> 2) & 1] + (b & 3); };
+        for (uint64_t m = sure; m != 0; m &= m - 1) {
+            const int i = index(__builtin_ctzll(m));
+            data[i].isCurrentlyFixed = true;
+            room[n++] = i;
+        }
+        for (uint64_t m = maybe & ~sure; m != 0; m &= m - 1) {
+            const int i = index(__builtin_ctzll(m));
+            if (!exact(i)) continue;
+            data[i].isCurrentlyFixed = true;
+            room[n++] = i;
+        }
+        job.flaggedAt += n;
+        if (hit == 0 || job.lastMeets[c] == 0) continue;
+        bool touched = false;
+        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
+            for (int k = 0; k < q.n; ++k) {
+                const int bits = static_cast<int>((hit >> (4 * (2 * row + k))) & 0xF);
+                if (bits == 0) continue;
+                const int i = q.x[k] + y * width;
+                Float4 xs, ys;
+                DeinterleaveXY(&prev[i].x, xs, ys);
+                const Float4 weights = press.Weights(xs, ys, bits);
+                const int active = press.Active(weights);
+                if (active == 0) continue;
+                touched = true;
+                pending[np++] = Pending{weights, i, active, q.mask[k] != 0xF};
+                if (np == kPending) flush();
+            }
+        if (touched && !job.moved[t]) {
+            job.moved[t] = 1;
+            job.movedOut[job.movedCount++] = t;
+        }
+    }
+    flush();
+}
+
+}  // namespace
+}  // namespace gloop
