@@ -17,7 +17,8 @@ struct NormalsView {
     const Vector3* points;
     Vector3* normals;
     int width, height;
-    float* rows;  // 33 rows of `stride` floats, stride at least width + 12
+    float* rows;  // 33 rows of `stride` floats, stride at least width + 12, zero at first: the
+                  // zero row and the slots left of the first cells are never written
     size_t stride;
     uintptr_t* groups;  // room for height * (width / 4 + 2) groups
 };
@@ -158,8 +159,7 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
             cross(x3 - x2, y3 - y2, z3 - z2, x0 - x2, y0 - y2, z0 - z2, 3);
         }
         // The overrun past the last cell, and the slot after it, back to zero faces.
-        for (int c = 0; c < 6; ++c)
-            for (int k = cw + 1; k < cw + 1 + W; ++k) out[c][k] = 0.0f;
+        for (int c = 0; c < 6; ++c) P::Put(out[c] + cw + 1, P::None());
     };
     const Reg tiny = P::Broadcast(1e-5f), zero = P::None();
     // Every group is listed with a bit per quad that has a normal to turn, and turned after
@@ -186,10 +186,6 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
         for (int q = 0; q < W / 4; ++q) bits |= static_cast<uintptr_t>((away >> (4 * q)) & 0xF ? 1 : 0) << q;
         groups[groupCount++] = reinterpret_cast<uintptr_t>(out) | bits;
     };
-    for (int c = 0; c < 6; ++c)
-        for (size_t k = 0; k < stride; ++k) zeroRow[c][k] = 0.0f;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 6; ++c) faces[r][c][0] = 0.0f;  // the cell left of the first
 
     // Each row is read back a row after it was written, so that its stores have reached the
     // cache: loads one slot off the stores' alignment would otherwise wait for them. Step y
