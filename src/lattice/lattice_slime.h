@@ -207,7 +207,7 @@ private:
     int flagged_ = 0;
     bool flagsUnknown_ = false;
     bool otherValid_ = false;  // the other buffer equals newPos outside movedTiles_
-    // The normals' rows (two of points, two of faces, one of zero faces); the refraction
+    // The normals' rows (three of points, three of faces, one of zero faces); the refraction
     // pass borrows the first for a row of depths.
     std::vector<float> soa_;
     std::vector<uintptr_t> normalGroups_;  // the normals' groups, marked where one faces away
