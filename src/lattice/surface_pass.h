@@ -217,8 +217,8 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
             }
         }
     }
-    // The marked groups gathered to the front of the list, then turned whole: no branch
-    // that depends on the data, so the turns' divisions overlap.
+    // The marked quads turned, four normals at a time. (Turning whole groups of eight, or
+    // only the marked normals gathered eight at a time, came out slower.)
     for (int g = 0; g < groupCount; ++g) {
         const uintptr_t entry = groups[g];
         if ((entry & 3) == 0) continue;
