@@ -4,25 +4,13 @@
 #include <cstring>
 
 #include "lattice/constraint_pass.h"
+#include "lattice/wide_build.h"
 #include "platform/engine/float4.h"
 #include "platform/engine/math.h"
 
 namespace gloop {
 
 using namespace simd;
-
-namespace {
-// The AVX build of the pass (constraint_lanes_avx.cpp) exists on x86-64; it runs where the
-// processor has AVX.
-bool WideLanes() {
-#if GLOOP_LATTICE_AVX
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
-#else
-    return false;
-#endif
-}
-}  // namespace
 
 void ConstraintLanes::Build(const std::vector<VectorData>& points, const std::vector<int>& order) {
     struct Slot {
@@ -80,7 +68,7 @@ void ConstraintLanes::Build(const std::vector<VectorData>& points, const std::ve
     // Each group's slots round by round, one register's lanes at a time and already split
     // by field, padded with the sink, so the pass reads them in order with no shuffling.
     // Records are addressed by byte offset.
-    width_ = WideLanes() ? 8 : 4;
+    width_ = LatticeRunsWide() ? 8 : 4;
     const int32_t size = sizeof(Record);
     groups_.clear();
     stream_.clear();

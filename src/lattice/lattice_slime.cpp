@@ -7,6 +7,8 @@
 
 #include "lattice/constraint_lanes.h"
 #include "lattice/finger_pass.h"
+#include "lattice/surface_pass.h"
+#include "lattice/wide_build.h"
 #include "platform/engine/float4.h"
 #include "platform/engine/log.h"
 #include "util/game_utils.h"
@@ -36,17 +38,6 @@ void ForEachCentreOut(int width, int height, Visit&& visit) {
         const int y = ymid - a >= 0 ? ymid - a : a;
         for (int b = 0; b < width; ++b) visit((xmid - b >= 0 ? xmid - b : b) + y * width);
     }
-}
-
-// The AVX build of the finger pass's kernel (finger_pass_avx.cpp) exists on x86-64; it runs
-// where the processor has AVX.
-bool WideFingers() {
-#if GLOOP_LATTICE_AVX
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
-#else
-    return false;
-#endif
 }
 
 std::vector<int> CentreOut(int width, int height) {
@@ -80,8 +71,8 @@ void LatticeSlime::BuildSheet() {
     startUvs_.assign(n, Vector2{});
     normals_.assign(n, Vector3{});
     tris_.assign(static_cast<size_t>(6 * ymax - 6) * (xmax - 1), 0);
-    soa_.assign(static_cast<size_t>(24) * (xmax + 12), 0.0f);
-    turnQuads_.assign(static_cast<size_t>(ymax) * (xmax / 4 + 2), nullptr);
+    soa_.assign(static_cast<size_t>(33) * (xmax + 12), 0.0f);
+    normalGroups_.assign(static_cast<size_t>(2 * ymax) * (xmax / 4 + 2), 0);
     const int xm = xmid(), ym = ymid();
 
     // A shallow dome whose rim is a circle of 0.6 * xmax points around the centre point.
@@ -374,7 +365,7 @@ void LatticeSlime::RestoreOtherBuffer() {
         // Each tile copied as it is measured, then the border.
         MeasureJob job = MeasureOn(prev, out);
         job.end = tiles;
-        if (WideFingers()) MeasureTilesWide(job);
+        if (LatticeRunsWide()) MeasureTilesWide(job);
         else MeasureQuadTiles(job);
         const size_t w = static_cast<size_t>(width_), top = static_cast<size_t>(height_ - 1) * w;
         std::memcpy(out, prev, sizeof(Vector3) * w);
@@ -386,7 +377,7 @@ void LatticeSlime::RestoreOtherBuffer() {
         MeasureJob job = MeasureOn(prev, out);
         job.list = movedTiles_.data();
         job.end = static_cast<int>(movedTiles_.size());
-        if (WideFingers()) MeasureTilesWide(job);
+        if (LatticeRunsWide()) MeasureTilesWide(job);
         else MeasureQuadTiles(job);
     } else {
         for (int t : movedTiles_) {
@@ -601,7 +592,7 @@ void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
                   hitTiles_.data(),
                   0};
     const bool lanes = static_cast<int>(flipProtectionLevel) < 50;
-    if (lanes && WideFingers()) {
+    if (lanes && LatticeRunsWide()) {
         PressTilesWide(job);
     } else if (lanes) {
         PressTiles<true, QuadTester>(job, [](int, float) {});
@@ -838,196 +829,43 @@ void LatticeSlime::EasePhysicsSpeed(float dt) {
 
 void LatticeSlime::ComputeNormals() {
     if (!built()) return;
-    // Same sums as a loop over the triangle list that adds each face's cross product to its
-    // three corners: vertex (x, y) collects, in triangle order, the lower and upper face of
-    // cell (x-1, y-1), the lower face of (x, y-1), the upper face of (x-1, y) and both faces
-    // of (x, y). Rows of faces are padded with a zero cell at either end and a zero row
-    // above and below, so every vertex takes the same six terms: a sum that starts from +0
-    // can never be -0, so adding a zero leaves its bits alone.
-    //
-    // One pass over the rows: each row of points is split into x, y and z once, each row of
-    // cells' faces is formed four cells at a time from the two rows of points it spans, and
-    // each row of vertices is summed and normalised four at a time from the two rows of
-    // faces around it.
-    const Vector3* p = newPos().data();
-    const int w = width_, h = height_, cw = w - 1, ch = h - 1;
-    const size_t stride = static_cast<size_t>(w) + 12;  // room for the last quad's overrun
-    // Rows: point rows 0 and 1 (x, y, z each), face rows 0 and 1 (lower x, y, z, upper x, y,
-    // z each), and a row of zero faces.
-    float* base = soa_.data();
-    float* pts[2][3];
-    float* faces[3][6];
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c) pts[r][c] = base + (r * 3 + c) * stride;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 6; ++c) faces[r][c] = base + (6 + r * 6 + c) * stride;
-    float* const* zeroRow = faces[2];
-
-    auto split = [&](int y, float* const* out) GLOOP_F4_LAMBDA {
-        const Vector3* row = p + static_cast<size_t>(y) * w;
-        int x = 0;
-        for (; x + 3 < w; x += 4) {
-            Float4 a, b, c;
-            Deinterleave(&row[x].x, a, b, c);
-            StoreUnaligned(out[0] + x, a);
-            StoreUnaligned(out[1] + x, b);
-            StoreUnaligned(out[2] + x, c);
-        }
-        for (; x < w; ++x) out[0][x] = row[x].x, out[1][x] = row[x].y, out[2][x] = row[x].z;
-    };
-    // Faces of cell row j (points in `lo` and `hi`) into `out`, cell k at slot k + 1.
-    auto faceRow = [&](float* const* lo, float* const* hi, float* const* out) GLOOP_F4_LAMBDA {
-        for (int k = 0; k < cw; k += 4) {
-            auto at = [&](const float* row, int o) GLOOP_F4_LAMBDA { return LoadUnaligned(row + k + o); };
-            const Float4 x0 = at(lo[0], 0), y0 = at(lo[1], 0), z0 = at(lo[2], 0);
-            const Float4 x1 = at(hi[0], 0), y1 = at(hi[1], 0), z1 = at(hi[2], 0);
-            const Float4 x2 = at(hi[0], 1), y2 = at(hi[1], 1), z2 = at(hi[2], 1);
-            const Float4 x3 = at(lo[0], 1), y3 = at(lo[1], 1), z3 = at(lo[2], 1);
-            auto cross = [&](Float4 ax, Float4 ay, Float4 az, Float4 bx, Float4 by, Float4 bz, int o) GLOOP_F4_LAMBDA {
-                StoreUnaligned(out[o] + k + 1, ay * bz - az * by);
-                StoreUnaligned(out[o + 1] + k + 1, az * bx - ax * bz);
-                StoreUnaligned(out[o + 2] + k + 1, ax * by - ay * bx);
-            };
-            cross(x1 - x0, y1 - y0, z1 - z0, x2 - x0, y2 - y0, z2 - z0, 0);
-            cross(x3 - x2, y3 - y2, z3 - z2, x0 - x2, y0 - y2, z0 - z2, 3);
-        }
-        // The overrun past the last cell, and the slot after it, back to zero faces.
-        for (int c = 0; c < 6; ++c)
-            for (int k = cw + 1; k < cw + 5; ++k) out[c][k] = 0.0f;
-    };
-    const Float4 tiny = Splat(1e-5f), zero = Zero(), sign = Splat(-0.0f);
-    // Vector3::normalized lane for lane: divided by the length above 1e-5, else zero.
-    auto normalise = [&](Float4& a, Float4& b, Float4& c) GLOOP_F4_LAMBDA {
-        const Float4 m = Sqrt(a * a + b * b + c * c);
-        const Float4 big = Greater(m, tiny);
-        a = big & (a / m);
-        b = big & (b / m);
-        c = big & (c / m);
-    };
-    // Normals that face away (a folded sheet) get z negated by its sign bit, as the scalar
-    // -z does, and are normalised again; lanes that face the camera keep their bits, so
-    // turning a normal twice is the same as once.
-    auto turn = [&](float* out) GLOOP_F4_LAMBDA {
-        Float4 nx, ny, nz;
-        Deinterleave(out, nx, ny, nz);
-        const Float4 flip = Greater(nz, zero);
-        Float4 mx = nx, my = ny, mz = nz ^ sign;
-        normalise(mx, my, mz);
-        Interleave(out, Select(flip, mx, nx), Select(flip, my, ny), Select(flip, mz, nz));
-    };
-    // The quads with a normal to turn are listed and turned after the pass: that keeps an
-    // unpredictable branch and a second division chain out of the summing loop.
-    float** turns = turnQuads_.data();
-    int turnCount = 0;
-    auto vertexQuad = [&](float* const* below, float* const* above, int x, float* out) GLOOP_F4_LAMBDA {
-        auto sum = [&](int f, int g) GLOOP_F4_LAMBDA {
-            Float4 s = zero;
-            s = s + LoadUnaligned(below[f] + x);
-            s = s + LoadUnaligned(below[g] + x);
-            s = s + LoadUnaligned(below[f] + x + 1);
-            s = s + LoadUnaligned(above[g] + x);
-            s = s + LoadUnaligned(above[f] + x + 1);
-            return s + LoadUnaligned(above[g] + x + 1);
-        };
-        Float4 nx = sum(0, 3), ny = sum(1, 4), nz = sum(2, 5);
-        normalise(nx, ny, nz);
-        Interleave(out, nx, ny, nz);
-        turns[turnCount] = out;
-        turnCount += MoveMask(Greater(nz, zero)) != 0 ? 1 : 0;
-    };
-    for (int c = 0; c < 6; ++c) std::fill(zeroRow[c], zeroRow[c] + stride, 0.0f);
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 6; ++c) faces[r][c][0] = 0.0f;  // the cell left of the first
-
-    split(0, pts[0]);
-    for (int y = 0; y < h; ++y) {
-        // Face row y from point rows y and y + 1; vertex row y between face rows y - 1 and y.
-        float* const* below = y > 0 ? faces[(y - 1) & 1] : zeroRow;
-        float* const* above = zeroRow;
-        if (y < ch) {
-            split(y + 1, pts[(y + 1) & 1]);
-            faceRow(pts[y & 1], pts[(y + 1) & 1], faces[y & 1]);
-            above = faces[y & 1];
-        }
-        Vector3* out = normals_.data() + static_cast<size_t>(y) * w;
-        int x = 0;
-        for (; x + 3 < w; x += 4) vertexQuad(below, above, x, &out[x].x);
-        if (x < w) {
-            // The row's last vertices: the last four again where the row is long enough
-            // (the same bits twice), otherwise through a scratch quad.
-            if (w >= 4) {
-                vertexQuad(below, above, w - 4, &out[w - 4].x);
-            } else {
-                Vector3 tail[4];
-                vertexQuad(below, above, 0, &tail[0].x);
-                turn(&tail[0].x);
-                turnCount -= turnCount > 0 && turns[turnCount - 1] == &tail[0].x ? 1 : 0;
-                std::copy(tail, tail + w, out);
-            }
-        }
+    const NormalsView view{
+        newPos().data(),     normals_.data(), width_, height_, soa_.data(), static_cast<size_t>(width_) + 12,
+        normalGroups_.data()};
+#if GLOOP_LATTICE_AVX
+    if (LatticeRunsWide() && width_ >= 8) {
+        NormalsWide(view);
+        return;
     }
-    for (int k = 0; k < turnCount; ++k) turn(turns[k]);
+#endif
+    NormalsPass<Float4>(view);
 }
 
 bool LatticeSlime::UpdateRefractionUvs() {
     if (!built()) return false;
     if (refractionLevel == 0 && !isRefractionChanged) return false;
-    const Vector3* p = newPos().data();
-    const float r = refractionLevel, hx = xSize * 0.5f, hy = ySize * 0.5f;
-    auto one = [&](int x, int y) {
-        const int i = x + y * width_;
-        const float cx = x != 0 ? (p[i].z - p[i - 1].z) * r : 0.0f;
-        const float cy = y != 0 ? (p[i].z - p[i - width_].z) * r : 0.0f;
-        uvs_[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
-    };
+    isRefractionChanged = refractionLevel != 0;
     if (width_ < 4) {
+        const Vector3* p = newPos().data();
+        const float r = refractionLevel, hx = xSize * 0.5f, hy = ySize * 0.5f;
         for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) one(x, y);
-        isRefractionChanged = refractionLevel != 0;
+            for (int x = 0; x < width_; ++x) {
+                const int i = x + y * width_;
+                const float cx = x != 0 ? (p[i].z - p[i - 1].z) * r : 0.0f;
+                const float cy = y != 0 ? (p[i].z - p[i - width_].z) * r : 0.0f;
+                uvs_[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
+            }
         return true;
     }
-    // Four points of a row at a time, the same expressions lane by lane; the depths to the
-    // left come from the previous quad, those below from the previous row's depths. A
-    // missing neighbour's difference is +0, and a - (+0) is a, bit for bit.
-    const Float4 vr = Splat(r), vhx = Splat(hx), vhy = Splat(hy), vxs = Splat(xSize), vys = Splat(ySize);
-    const Float4 notFirst = LaneMask(0xE);
-    float* below = soa_.data();  // depths of the row below (the normals' rows are free here)
-    auto quad = [&](int x, int y, Float4 px, Float4 py, Float4 pz, Float4 left) GLOOP_F4_LAMBDA {
-        const int i = x + y * width_;
-        Float4 cx = (pz - left) * vr, cy = Zero();
-        if (x == 0) cx = cx & notFirst;
-        if (y != 0) cy = (pz - LoadUnaligned(below + x)) * vr;
-        const Float4 u = (px + vhx) / vxs - cx, v = (py + vhy) / vys - cy;
-        StoreUnaligned(&uvs_[i].x, UnpackLow(u, v));
-        StoreUnaligned(&uvs_[i].x + 4, UnpackHigh(u, v));
-    };
-    for (int y = 0; y < height_; ++y) {
-        const Vector3* row = p + static_cast<size_t>(y) * width_;
-        Float4 last = Zero();  // the previous quad's depths, stored for the next row after
-                               // this row's last quad has read the row below
-        int x = 0;
-        for (; x + 3 < width_; x += 4) {
-            Float4 px, py, pz;
-            Deinterleave(&row[x].x, px, py, pz);
-            // (last3, z0, z1, z2): the depths one to the left.
-            quad(x, y, px, py, pz, Shuffle<0, 2, 1, 2>(Shuffle<3, 3, 0, 0>(last, pz), pz));
-            if (x > 0) StoreUnaligned(below + x - 4, last);
-            last = pz;
-        }
-        if (x < width_) {
-            // The last four again, overlapping, with their own left neighbours.
-            const int at = width_ - 4;
-            Float4 px, py, pz, lx, ly, lz;
-            Deinterleave(&row[at].x, px, py, pz);
-            Deinterleave(&row[at - 1].x, lx, ly, lz);
-            quad(at, y, px, py, pz, lz);
-            StoreUnaligned(below + x - 4, last);
-            StoreUnaligned(below + at, pz);
-        } else {
-            StoreUnaligned(below + x - 4, last);
-        }
+    // The normals' rows are free here: the first holds the depths of the row below.
+    const UvView view{newPos().data(), uvs_.data(), width_, height_, soa_.data(), refractionLevel, xSize, ySize};
+#if GLOOP_LATTICE_AVX
+    if (LatticeRunsWide() && width_ >= 8) {
+        RefractionUvsWide(view);
+        return true;
     }
-    isRefractionChanged = refractionLevel != 0;
+#endif
+    RefractionUvPass<Float4>(view);
     return true;
 }
 

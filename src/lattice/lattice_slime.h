@@ -210,10 +210,10 @@ private:
     int flagged_ = 0;
     bool flagsUnknown_ = false;
     bool otherValid_ = false;  // the other buffer equals newPos outside movedTiles_
-    // The normals' rows (two of points, two of faces, one of zero faces); the refraction
+    // The normals' rows (three of points, three of faces, one of zero faces); the refraction
     // pass borrows the first for a row of depths.
     std::vector<float> soa_;
-    std::vector<float*> turnQuads_;  // the normals' quads with a normal facing away
+    std::vector<uintptr_t> normalGroups_;  // the normals' groups, marked where one faces away
 };
 
 }  // namespace gloop

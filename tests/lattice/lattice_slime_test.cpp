@@ -27,8 +27,9 @@ Finger Down(bool now = true, bool before = true) {
     return f;
 }
 
-bool SameBits(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3)) == 0;
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
 bool SameVelocities(const LatticeSlime& a, const LatticeSlime& b) {
@@ -209,13 +210,14 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
     }
 }
 
-TEST(LatticeSlime, NormalsMatchTheTriangleLoopOnNarrowAndOddSheets) {
-    // Rows shorter than four vertices and rows that do not divide by four take the tail
-    // paths; a crumpled shape turns faces away from the camera and makes some very short.
+TEST(LatticeSlime, NormalsAndRefractionMatchThePlainLoopsOnNarrowAndOddSheets) {
+    // Rows shorter than four (or eight) vertices and rows that do not divide by four (or
+    // eight) take the tail paths; a crumpled shape turns faces away from the camera and makes
+    // some very short.
     struct Case {
         int xmax, ymax;
     };
-    for (Case c : {Case{2, 2}, Case{3, 7}, Case{6, 3}, Case{9, 4}, Case{41, 5}}) {
+    for (Case c : {Case{2, 2}, Case{3, 7}, Case{6, 3}, Case{8, 5}, Case{9, 4}, Case{16, 3}, Case{41, 5}}) {
         SCOPED_TRACE(std::to_string(c.xmax) + " x " + std::to_string(c.ymax));
         LatticeSlime s = MakeSheet(c.xmax, c.ymax);
         for (int i = 0; i < s.pointCount(); ++i) {
@@ -226,6 +228,9 @@ TEST(LatticeSlime, NormalsMatchTheTriangleLoopOnNarrowAndOddSheets) {
         s.SetPosition(0, s.newPos()[1]);  // a face of no area
         s.ComputeNormals();
         EXPECT_TRUE(SameBits(s.normals(), LatticeReference::Normals(s)));
+        s.refractionLevel = -0.35f;  // a negative strength makes -0 differences
+        ASSERT_TRUE(s.UpdateRefractionUvs());
+        EXPECT_TRUE(SameBits(s.uvs(), LatticeReference::RefractionUvs(s)));
     }
 }
 

@@ -1,0 +1,75 @@
+// The sheet's normals and refraction coordinates eight lanes wide, compiled for AVX (x86-64
+// only) and chosen at run time where the processor has it. Only always-inlined code and the
+// two entry functions are emitted here, so no function built with AVX can stand in for its
+// baseline twin elsewhere.
+#include "lattice/surface_pass.h"
+
+#ifndef __AVX__
+#error "surface_avx.cpp is built with -mavx"
+#endif
+
+namespace gloop {
+namespace simd {
+
+namespace {
+// _mm256_shuffle_ps works within each half: (a[i0], a[i1], b[i2], b[i3]) in both.
+template <int i0, int i1, int i2, int i3>
+GLOOP_F4 __m256 Shuffle8(__m256 a, __m256 b) {
+    return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(i3, i2, i1, i0));
+}
+GLOOP_F4 __m256 Halves(const float* low, const float* high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+}
+}  // namespace
+
+// Points 0-3 in the low halves and 4-7 in the high halves, so splitting and merging are the
+// four-wide shuffles in both halves at once.
+template <>
+struct SurfacePack<Float8> {
+    using Reg = Float8;
+    static constexpr int kWidth = 8;
+    static GLOOP_F4 Float8 Broadcast(float a) { return Splat8(a); }
+    static GLOOP_F4 Float8 None() { return Zero8(); }
+    static GLOOP_F4 Float8 AllButFirst() { return LoadMask8(kAllButFirst); }
+    static GLOOP_F4 Float8 At(const float* p) { return {_mm256_loadu_ps(p)}; }
+    static GLOOP_F4 void Put(float* p, Float8 a) { _mm256_storeu_ps(p, a.v); }
+    static GLOOP_F4 int Signs(Float8 a) { return _mm256_movemask_ps(a.v); }
+    /// mask ? a : b per lane (masks are all ones or all zeros, so the sign bit decides).
+    static GLOOP_F4 Float8 Pick(Float8 mask, Float8 a, Float8 b) { return {_mm256_blendv_ps(b.v, a.v, mask.v)}; }
+    static GLOOP_F4 void Split(const Vector3* p, Float8& x, Float8& y, Float8& z) {
+        const float* f = &p->x;
+        const __m256 a = Halves(f, f + 12), b = Halves(f + 4, f + 16), c = Halves(f + 8, f + 20);
+        x.v = Shuffle8<0, 1, 0, 2>(Shuffle8<0, 3, 2, 2>(a, b), Shuffle8<2, 2, 1, 1>(b, c));
+        y.v = Shuffle8<0, 2, 0, 2>(Shuffle8<1, 1, 0, 0>(a, b), Shuffle8<3, 3, 2, 2>(b, c));
+        z.v = Shuffle8<0, 2, 0, 2>(Shuffle8<2, 2, 1, 1>(a, b), Shuffle8<0, 0, 3, 3>(c, c));
+    }
+    static GLOOP_F4 void Merge(Vector3* p, Float8 x, Float8 y, Float8 z) {
+        const __m256 xyLow = _mm256_unpacklo_ps(x.v, y.v), xyHigh = _mm256_unpackhi_ps(x.v, y.v);
+        const __m256 zx01 = Shuffle8<0, 0, 1, 1>(z.v, x.v), yz11 = Shuffle8<1, 1, 1, 1>(y.v, z.v);
+        const __m256 zx23 = Shuffle8<2, 2, 3, 3>(z.v, x.v), yz33 = Shuffle8<3, 3, 3, 3>(y.v, z.v);
+        const __m256 a = Shuffle8<0, 1, 0, 2>(xyLow, zx01);   // points 0 and 4: x y z x
+        const __m256 b = Shuffle8<0, 2, 0, 1>(yz11, xyHigh);  // y z x y
+        const __m256 c = Shuffle8<0, 2, 0, 2>(zx23, yz33);    // z x y z
+        float* f = &p->x;
+        _mm256_storeu_ps(f, _mm256_permute2f128_ps(a, b, 0x20));
+        _mm256_storeu_ps(f + 8, _mm256_permute2f128_ps(c, a, 0x30));
+        _mm256_storeu_ps(f + 16, _mm256_permute2f128_ps(b, c, 0x31));
+    }
+    /// (last[7], a[0], ..., a[6]).
+    static GLOOP_F4 Float8 ShiftIn(Float8 last, Float8 a) {
+        const __m256 t = _mm256_permute2f128_ps(last.v, a.v, 0x21);  // (last high, a low)
+        return {Shuffle8<0, 2, 1, 2>(Shuffle8<3, 3, 0, 0>(t, a.v), a.v)};
+    }
+    static GLOOP_F4 void PutPairs(Vector2* p, Float8 u, Float8 v) {
+        const __m256 low = _mm256_unpacklo_ps(u.v, v.v), high = _mm256_unpackhi_ps(u.v, v.v);
+        _mm256_storeu_ps(&p->x, _mm256_permute2f128_ps(low, high, 0x20));
+        _mm256_storeu_ps(&p->x + 8, _mm256_permute2f128_ps(low, high, 0x31));
+    }
+};
+
+}  // namespace simd
+
+void NormalsWide(const NormalsView& view) { simd::NormalsPass<simd::Float8>(view); }
+void RefractionUvsWide(const UvView& view) { simd::RefractionUvPass<simd::Float8>(view); }
+
+}  // namespace gloop
