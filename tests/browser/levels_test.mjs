@@ -29,14 +29,15 @@ async function knead(page, cdp) {
   await page.evaluate(() => window.gloop.frameStats());
   const f0 = await page.evaluate(() => window.gloop.framesDrawn());
   const start = Date.now();
-  let deepest = -Infinity, samples = 0;
-  // A loaded machine fits fewer moves into the time: keep going until the depth was read often
-  // enough to see a press, however long that takes.
+  let deepest = -Infinity, samples = 0, sampled = start;
+  // The depth is read every quarter second (a dump is not cheap), and on a loaded machine,
+  // which fits fewer moves into the time, until it was read often enough to see a press.
   while (Date.now() - start < seconds * 1000 || samples < 12) {
     await touch(cdp, 'touchMove', at(k++));
-    if (k % 20 === 0) {
+    if (Date.now() - sampled >= 250) {
       deepest = Math.max(deepest, (await level(page)).decorationMaxDepth);
       ++samples;
+      sampled = Date.now();
     }
   }
   const f1 = await page.evaluate(() => window.gloop.framesDrawn());
