@@ -32,7 +32,12 @@ int main(int argc, char** argv) {
             const FingerScript fingers(fingerCount);
             MeshCopy mesh;
             int frame = 0;
-            for (int k = 0; k < frames / 4 + 10; ++k) FastFrame(s, fingers, frame++, mesh);  // warm up
+            // Warm up for some frames and at least a fifth of a second, so that a WebAssembly
+            // engine has its optimised code in place before the timing starts.
+            const auto warm = std::chrono::steady_clock::now();
+            for (int k = 0;
+                 k < frames / 4 + 10 || std::chrono::steady_clock::now() - warm < std::chrono::milliseconds(200); ++k)
+                FastFrame(s, fingers, frame++, mesh);
             std::vector<double> perFrame;
             for (int r = 0; r < runs; ++r) {
                 const auto start = std::chrono::steady_clock::now();
