@@ -18,6 +18,14 @@ constexpr float kDt = 1.0f / 60.0f;
 
 using MeshDeformerTest = DeformerTest;
 
+// The late step's four water settings, for tests that run each.
+struct WaterMode {
+    const char* name;
+    bool water, water2;
+};
+constexpr WaterMode kWaterModes[] = {
+    {"springs", false, false}, {"water 1", true, false}, {"water 2", false, true}, {"both", true, true}};
+
 float Planar(Vector3 a, Vector3 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 
 TEST_F(MeshDeformerTest, FirstContactCapturesWithinRadiusAndAnchorsWithoutMoving) {
@@ -213,12 +221,7 @@ void ReferenceLateStep(const MeshDeformer& d, std::vector<Vector3>& pos, std::ve
 }
 
 TEST_F(MeshDeformerTest, LateStepMatchesReferenceInEveryWaterMode) {
-    struct Mode {
-        const char* name;
-        bool water, water2;
-    };
-    for (const Mode& m : {Mode{"springs", false, false}, Mode{"water 1", true, false}, Mode{"water 2", false, true},
-                          Mode{"both", true, true}}) {
+    for (const WaterMode& m : kWaterModes) {
         SCOPED_TRACE(m.name);
         MakeSlime(10);
         d_->isWater = m.water;
@@ -249,12 +252,7 @@ TEST_F(MeshDeformerTest, LateStepMatchesReferenceInEveryWaterMode) {
 TEST_F(MeshDeformerTest, LongFramesAreTakenAsShortStepsAndStayStable) {
     // The stiffest preset's springs and damping; a frame of 1/3 s (the engine's cap, a phone
     // that stalls) used to turn the damping factor negative and blow the slime up.
-    struct Mode {
-        const char* name;
-        bool water, water2;
-    };
-    for (const Mode& m : {Mode{"springs", false, false}, Mode{"water 1", true, false}, Mode{"water 2", false, true},
-                          Mode{"both", true, true}}) {
+    for (const WaterMode& m : kWaterModes) {
         SCOPED_TRACE(m.name);
         MakeSlime(10);
         d_->springForce = 60;
