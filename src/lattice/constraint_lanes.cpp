@@ -41,28 +41,75 @@ void ConstraintLanes::Build(const std::vector<VectorData>& points, const std::ve
             for (int b = start[i]; b < a; ++b)
                 if (slots[a].j == slots[b].j) usable_ = false;
 
-    // List scheduling of the order: a point goes into the first group after every group that
-    // touched one of its points, so no two points that share a point swap places, and the
-    // points of one group share none. Groups run in sequence; within one, the lanes' chains
-    // are independent and overlap in the CPU. Border points never change, so they order
-    // nothing.
+    // List scheduling of the order. Two points that touch a common point (one that can
+    // move) keep their order: the later goes into a later group, so the points of one group
+    // share none and every point sees its updates in the plain order. Within a group the
+    // lanes' chains are independent and overlap in the CPU. Border points never change, so
+    // they order nothing. Of the points whose earlier neighbours are all placed, each group
+    // takes those with the longest chain of constraints still behind them (then the earlier
+    // in the order): the long chains start first, and the last groups stay full.
     auto still = [&](int p) { return points[p].isPermanentlyFixed; };
-    std::vector<int> fill;
-    std::vector<int> lastGroup(static_cast<size_t>(n), -1);
-    std::vector<int> members;
-    for (int p : order) {
-        if (start[p] == start[p + 1]) continue;
-        int g = still(p) ? 0 : lastGroup[p] + 1;
-        for (int s = start[p]; s < start[p + 1]; ++s)
-            if (!still(slots[s].j)) g = std::max(g, lastGroup[slots[s].j] + 1);
-        while (g < static_cast<int>(fill.size()) && fill[g] == kLanes) ++g;
-        if (g == static_cast<int>(fill.size())) {
-            fill.push_back(0);
-            members.insert(members.end(), kLanes, sink);
+    std::vector<int> queue;  // the order's visits of points with constraints
+    for (int p : order)
+        if (start[p] < start[p + 1]) queue.push_back(p);
+    const int m = static_cast<int>(queue.size());
+    // The points each one must come before: the next point in the order to touch each of its
+    // points.
+    std::vector<int> waits(static_cast<size_t>(m), 0);
+    std::vector<int> afterStart(static_cast<size_t>(m) + 1, 0), afterList;
+    {
+        std::vector<int> lastUser(static_cast<size_t>(n), -1);
+        std::vector<std::vector<int>> next(static_cast<size_t>(m));
+        auto touch = [&](int x, int r) {
+            if (still(x)) return;
+            const int prev = lastUser[x];
+            if (prev >= 0 && std::find(next[prev].begin(), next[prev].end(), r) == next[prev].end()) {
+                next[prev].push_back(r);
+                ++waits[r];
+            }
+            lastUser[x] = r;
+        };
+        for (int r = 0; r < m; ++r) {
+            const int p = queue[r];
+            touch(p, r);
+            for (int s = start[p]; s < start[p + 1]; ++s) touch(slots[s].j, r);
         }
-        members[static_cast<size_t>(g) * kLanes + fill[g]++] = p;
-        lastGroup[p] = g;
-        for (int s = start[p]; s < start[p + 1]; ++s) lastGroup[slots[s].j] = g;
+        for (int r = 0; r < m; ++r) {
+            afterStart[r] = static_cast<int>(afterList.size());
+            afterList.insert(afterList.end(), next[r].begin(), next[r].end());
+        }
+        afterStart[m] = static_cast<int>(afterList.size());
+    }
+    // Constraints on the longest chain from each point to the end (later points first).
+    std::vector<int> height(static_cast<size_t>(m), 0);
+    for (int r = m - 1; r >= 0; --r) {
+        int h = 0;
+        for (int a = afterStart[r]; a < afterStart[r + 1]; ++a) h = std::max(h, height[afterList[a]]);
+        height[r] = h + start[queue[r] + 1] - start[queue[r]];
+    }
+    auto later = [&](int a, int b) { return height[a] != height[b] ? height[a] < height[b] : a > b; };
+    std::vector<int> ready, freed;
+    for (int r = 0; r < m; ++r)
+        if (waits[r] == 0) ready.push_back(r);
+    std::make_heap(ready.begin(), ready.end(), later);
+    std::vector<int> fill;
+    std::vector<int> members;
+    while (!ready.empty()) {
+        fill.push_back(0);
+        members.insert(members.end(), kLanes, sink);
+        freed.clear();
+        while (!ready.empty() && fill.back() < kLanes) {
+            std::pop_heap(ready.begin(), ready.end(), later);
+            const int r = ready.back();
+            ready.pop_back();
+            members[(fill.size() - 1) * kLanes + fill.back()++] = queue[r];
+            for (int a = afterStart[r]; a < afterStart[r + 1]; ++a)
+                if (--waits[afterList[a]] == 0) freed.push_back(afterList[a]);
+        }
+        for (int r : freed) {
+            ready.push_back(r);
+            std::push_heap(ready.begin(), ready.end(), later);
+        }
     }
 
     // Each group's slots round by round, one register's lanes at a time and already split
