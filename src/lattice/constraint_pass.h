@@ -170,32 +170,21 @@ struct LanePass {
         Lanes q[kSetCount];
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s) LoadLanes(q[s], base, point + s * kWidth);
-        // Software pipelined: each round's gathers are issued a round early, and a round's far
-        // ends are written only after the next round's gathers, just before the next round's
-        // constraints. The writes wait on the square roots; kept behind the loads they no
-        // longer hold back what comes next, and the constraints that follow them in program
-        // order depend only on the lanes' own registers. No lane of the group reads what
-        // another writes, so the early gathers read what the plain order would.
-        Rows next[kSetCount];
-#pragma GCC unroll 4
-        for (int s = 0; s < kSetCount; ++s) next[s] = Gather(stream[s], base);
+        // Software pipelined: a round's far ends are written only after the next round's
+        // gathers of the same register, just before its constraints. The writes wait on the
+        // square roots; kept behind the loads they no longer hold back what comes next, and
+        // the constraints that follow them in program order depend only on the lanes' own
+        // registers. No lane of the group reads what another writes, and no lane names the
+        // same far end twice in a row, so the gathers read what the plain order would.
         Ends ends[kSetCount] = {};
         // Log layout: round k, set s at log + (k * kLanes + s * kWidth) * 3.
         for (int k = 0; k < g.rounds; ++k, stream += kSetCount) {
-            Rows rows[kSetCount];
 #pragma GCC unroll 4
-            for (int s = 0; s < kSetCount; ++s) rows[s] = next[s];
-            if (k + 1 < g.rounds) {
-#pragma GCC unroll 4
-                for (int s = 0; s < kSetCount; ++s) next[s] = Gather(stream[kSetCount + s], base);
+            for (int s = 0; s < kSetCount; ++s) {
+                const Rows rows = Gather(stream[s], base);
+                if (k > 0) Scatter(stream[s - kSetCount], ends[s], base);
+                ends[s] = Step(q[s], stream[s], rows, log + (k * ConstraintLanes::kLanes + s * kWidth) * 3);
             }
-            if (k > 0) {
-#pragma GCC unroll 4
-                for (int s = 0; s < kSetCount; ++s) Scatter(stream[s - kSetCount], ends[s], base);
-            }
-#pragma GCC unroll 4
-            for (int s = 0; s < kSetCount; ++s)
-                ends[s] = Step(q[s], stream[s], rows[s], log + (k * ConstraintLanes::kLanes + s * kWidth) * 3);
         }
 #pragma GCC unroll 4
         for (int s = 0; s < kSetCount; ++s) Scatter(stream[s - kSetCount], ends[s], base);
