@@ -14,6 +14,15 @@ template <>
 struct PackOf<Float8> {
     using Reg = Float8;
     static constexpr int kWidth = 8;
+    static constexpr bool kBlend = true;
+    // mask ? a : b, lane by lane, for masks of all ones or all zeros. Written as the
+    // instruction itself: GCC takes _mm256_blendv_ps apart into a select on the mask's sign,
+    // which without 256-bit integer compares it then does lane by lane with branches.
+    static GLOOP_F4 Float8 Blend(Float8 mask, Float8 a, Float8 b) {
+        __m256 r;
+        asm("vblendvps %3, %2, %1, %0" : "=x"(r) : "x"(b.v), "x"(a.v), "x"(mask.v));
+        return {r};
+    }
     static GLOOP_F4 Float8 Broadcast(float a) { return Splat8(a); }
     static GLOOP_F4 Float8 None() { return Zero8(); }
     static GLOOP_F4 Float8 LoadField(const float* p) { return Load8(p); }

@@ -42,6 +42,8 @@ template <>
 struct PackOf<Float4> {
     using Reg = Float4;
     static constexpr int kWidth = 4;
+    static constexpr bool kBlend = false;  // a select is three operations
+    static GLOOP_F4 Float4 Blend(Float4 mask, Float4 a, Float4 b) { return Select(mask, a, b); }
     static GLOOP_F4 Float4 Broadcast(float a) { return Splat(a); }
     static GLOOP_F4 Float4 None() { return Zero(); }
     static GLOOP_F4 Float4 LoadField(const float* p) { return Load(p); }
@@ -105,21 +107,37 @@ struct LanePass {
         const V m = Sqrt(dx * dx + dy * dy + dz * dz);
         const V f = factor * (one - rest / m);
         const V apart = Greater(m, zero);
-        dx = apart & (dx * f);
-        dy = apart & (dy * f);
-        dz = apart & (dz * f);
         // a - (-d) is a + d bit for bit, and a - (+0) leaves a as it is (-0 included), so
-        // masking -d keeps fixed lanes and padding unchanged without a blend.
+        // masking -d keeps fixed lanes and padding unchanged.
         const V own = q.movable & act;
-        const V nx = own & (dx ^ sign), ny = own & (dy ^ sign), nz = own & (dz ^ sign);
-        q.px = q.px - nx;
-        q.py = q.py - ny;
-        q.pz = q.pz - nz;
-        Pack::StoreField(log, nx);
-        Pack::StoreField(log + kWidth, ny);
-        Pack::StoreField(log + 2 * kWidth, nz);
         const V far = act & Greater(jm, zero);
-        return Ends{(far & dx) ^ sign, (far & dy) ^ sign, (far & dz) ^ sign};
+        if constexpr (Pack::kBlend) {
+            // With a blend: dx * -f is -(dx * f) bit for bit, zeros included, so one negation
+            // serves all three; -d where the ends are apart, -0 (the negated +0) where not.
+            const V nf = f ^ sign;
+            const V tx = Pack::Blend(apart, dx * nf, sign), ty = Pack::Blend(apart, dy * nf, sign),
+                    tz = Pack::Blend(apart, dz * nf, sign);
+            const V nx = own & tx, ny = own & ty, nz = own & tz;
+            q.px = q.px - nx;
+            q.py = q.py - ny;
+            q.pz = q.pz - nz;
+            Pack::StoreField(log, nx);
+            Pack::StoreField(log + kWidth, ny);
+            Pack::StoreField(log + 2 * kWidth, nz);
+            return Ends{Pack::Blend(far, tx, sign), Pack::Blend(far, ty, sign), Pack::Blend(far, tz, sign)};
+        } else {
+            dx = apart & (dx * f);
+            dy = apart & (dy * f);
+            dz = apart & (dz * f);
+            const V nx = own & (dx ^ sign), ny = own & (dy ^ sign), nz = own & (dz ^ sign);
+            q.px = q.px - nx;
+            q.py = q.py - ny;
+            q.pz = q.pz - nz;
+            Pack::StoreField(log, nx);
+            Pack::StoreField(log + kWidth, ny);
+            Pack::StoreField(log + 2 * kWidth, nz);
+            return Ends{(far & dx) ^ sign, (far & dy) ^ sign, (far & dz) ^ sign};
+        }
     }
 
     // The far ends at once: no other lane of the group touches them, and this lane never
