@@ -110,7 +110,8 @@ struct LanePass {
         // a - (-d) is a + d bit for bit, and a - (+0) leaves a as it is (-0 included), so
         // masking -d keeps fixed lanes and padding unchanged.
         const V own = q.movable & act;
-        const V far = act & Greater(jm, zero);
+        // Padding reads the sink, whose flag is 0, so its far end stays without the slot's mark.
+        const V far = Greater(jm, zero);
         if constexpr (Pack::kBlend) {
             // With a blend: dx * -f is -(dx * f) bit for bit, zeros included, so one negation
             // serves all three; -d where the ends are apart, -0 (the negated +0) where not.
