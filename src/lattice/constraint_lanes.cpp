@@ -161,11 +161,13 @@ void ConstraintLanes::UpdateFactors(float strength, float stretch, float tight) 
     factorsValid_ = true;
     // The products ApplyMaterialStretch forms, in its order: (strength * physicsStrength) *
     // stretchFactor, and restDistance * (2 - tightnessFactor).
+    // The eight-wide pass takes the factor negated (the sign flipped, exactly).
     const Float4 s = Splat(strength), st = Splat(stretch), t = Splat(tight);
+    const Float4 sign = Splat(width_ == 8 ? -0.0f : 0.0f);
     for (size_t q = 0; q < stream_.size(); ++q)
         for (int h = 0; h < kMaxWidth; h += 4) {
             const size_t at = q * kMaxWidth + h;
-            simd::Store(stream_[q].factor + h, LoadUnaligned(&strengths_[at]) * s * st);
+            simd::Store(stream_[q].factor + h, (LoadUnaligned(&strengths_[at]) * s * st) ^ sign);
             simd::Store(stream_[q].rest + h, LoadUnaligned(&restDistances_[at]) * t);
         }
 }

@@ -49,8 +49,9 @@ public:
     // its correction is added to, which is the far end itself or its lane's drain (byte
     // offsets into the records), the constraint's factor strength * physicsStrength *
     // stretchFactor and its rest distance times (2 - tightnessFactor), both as
-    // ApplyMaterialStretch rounds them, and whether the slot is a constraint (-1) or padding
-    // (0). A register of four uses the first four of each.
+    // ApplyMaterialStretch rounds them (the factor negated where width() is 8), and whether
+    // the slot is a constraint (-1) or padding (0). A register of four uses the first four of
+    // each.
     struct alignas(32) Slots {
         int32_t j[kMaxWidth];
         int32_t write[kMaxWidth];

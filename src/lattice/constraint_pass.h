@@ -113,19 +113,21 @@ struct LanePass {
         // Padding reads the sink, whose flag is 0, so its far end stays without the slot's mark.
         const V far = Greater(jm, zero);
         if constexpr (Pack::kBlend) {
-            // With a blend: dx * -f is -(dx * f) bit for bit, zeros included, so one negation
-            // serves all three; -d where the ends are apart, -0 (the negated +0) where not.
-            const V nf = f ^ sign;
-            const V tx = Pack::Blend(apart, dx * nf, sign), ty = Pack::Blend(apart, dy * nf, sign),
-                    tz = Pack::Blend(apart, dz * nf, sign);
-            const V nx = own & tx, ny = own & ty, nz = own & tz;
+            // With a blend and the factor negated (-factor * x is -(factor * x) bit for bit,
+            // zeros included, and so is dx * -f): each end takes -d where the ends are apart,
+            // else -0 (the negated +0) if it moves and +0 if not.
+            const V ownApart = own & apart, farApart = far & apart, ownStay = own & sign;
+            const V mx = dx * f, my = dy * f, mz = dz * f;
+            const V nx = Pack::Blend(ownApart, mx, ownStay), ny = Pack::Blend(ownApart, my, ownStay),
+                    nz = Pack::Blend(ownApart, mz, ownStay);
             q.px = q.px - nx;
             q.py = q.py - ny;
             q.pz = q.pz - nz;
             Pack::StoreField(log, nx);
             Pack::StoreField(log + kWidth, ny);
             Pack::StoreField(log + 2 * kWidth, nz);
-            return Ends{Pack::Blend(far, tx, sign), Pack::Blend(far, ty, sign), Pack::Blend(far, tz, sign)};
+            return Ends{Pack::Blend(farApart, mx, sign), Pack::Blend(farApart, my, sign),
+                        Pack::Blend(farApart, mz, sign)};
         } else {
             dx = apart & (dx * f);
             dy = apart & (dy * f);
