@@ -60,7 +60,8 @@ struct OctetTester {
         if (q.n == 2) {
             for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row) {
                 const Vector3* r = prev + y * width;
-                Pair(&r[q.x[0]].x, &r[q.x[1]].x, 8 * row, 8 * row + 4, q.mask[0], q.mask[1], sure, maybe, hit);
+                Pair(&r[q.x[0]].x, &r[q.x[1]].x, 8 * row, 8 * row + q.x[1] - q.x[0], q.mask[0], q.mask[1], sure, maybe,
+                     hit);
             }
             return;
         }
