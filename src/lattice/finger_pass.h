@@ -24,6 +24,8 @@ struct FingerJob {
     int width;
     const LatticeSlime::Window* windows;
     const RowQuads* quads;
+    int rowBits;                         // bits per tile row in the tests' masks: 4 or 8
+    const int* offsets;                  // per mask bit: its point's index past the tile's first quad
     const float *loX, *hiX, *loY, *hiY;  // tile boxes, `boxes` of them (a multiple of four)
     int boxes;
     const Vector3* at;  // the samples
@@ -418,13 +420,15 @@ inline void MeasureQuadTiles(const MeasureJob& job) {
         for (int t = job.first; t < job.end; ++t) MeasureQuadTile(job, t);
 }
 
-// The reach tests of one tile four points at a time. Bit 8 r + c of sure, maybe and hit stands
-// for the point c places right of the tile's first quad in its row r (so lane l of quad k is
-// bit 8 r + x[k] - x[0] + l; lanes of other tiles are clear). sure and maybe are for the least
+// The reach tests of one tile four points at a time. Bit rowBits r + c of sure, maybe and hit
+// stands for the point c places right of the tile's first quad in its row r (so lane l of quad
+// k is bit rowBits r + x[k] - x[0] + l; lanes of other tiles are clear): 4 bits a row where
+// tiles are four points wide, else 8. sure and maybe are for the least
 // squared distance to the five samples, hit for the last sample's alone.
 struct QuadTester {
     const Float4 *ax, *ay;
     Float4 sIn, sOut;
+    int rowBits;
     GLOOP_F4 void Test(const Vector3* prev, const LatticeSlime::Window& w, const RowQuads& q, int width, uint64_t& sure,
                        uint64_t& maybe, uint64_t& hit) const {
         for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
@@ -439,7 +443,7 @@ struct QuadTester {
                 // and then all five are: the first one's NaN stays.
                 const Float4 d = apart(4);
                 const Float4 least = Min(apart(3), Min(apart(2), Min(apart(1), Min(apart(0), d))));
-                const int shift = 8 * row + q.x[k] - q.x[0], mask = q.mask[k];
+                const int shift = rowBits * row + q.x[k] - q.x[0], mask = q.mask[k];
                 sure |= static_cast<uint64_t>(MoveMask(Less(least, sIn)) & mask) << shift;
                 maybe |= static_cast<uint64_t>(MoveMask(NotGreater(least, sOut)) & mask) << shift;
                 hit |= static_cast<uint64_t>(MoveMask(NotGreater(d, sOut)) & mask) << shift;
@@ -481,7 +485,7 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
     const float by = std::sqrt(Lane<0>(reach.sOut)) * 1.001f +
                      1e-6f * (std::fabs(left) + std::fabs(right) + std::fabs(bottom) + std::fabs(top));
     const Float4 l4 = Splat(left - by), r4 = Splat(right + by), b4 = Splat(bottom - by), t4 = Splat(top + by);
-    const Tester tester{ax, ay, reach.sIn, reach.sOut};
+    const Tester tester{ax, ay, reach.sIn, reach.sOut, job.rowBits};
     int visits = 0;
     const Float4 zero = Zero();
     for (int g = 0; g < job.boxes; g += 4) {
@@ -522,7 +526,7 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
         int* room = job.flagged + job.flaggedAt;
         int n = 0;
         const int base = w.y0 * width + q.x[0];
-        auto index = [&](int b) { return base + (b >> 3) * width + (b & 7); };
+        auto index = [&](int b) { return base + job.offsets[b]; };
         for (uint64_t m = sure; m != 0; m &= m - 1) {
             const int i = index(__builtin_ctzll(m));
             data[i].isCurrentlyFixed = true;

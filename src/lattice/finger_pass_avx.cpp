@@ -25,12 +25,13 @@ GLOOP_F4 __m256 Shuffle8(__m256 a, __m256 b) {
 struct OctetTester {
     QuadTester quads;
     __m256 x8[5], y8[5], in8, out8;
-    OctetTester(const simd::Float4* ax, const simd::Float4* ay, simd::Float4 sIn, simd::Float4 sOut)
-        : quads{ax, ay, sIn, sOut}, in8(_mm256_set_m128(sIn.v, sIn.v)), out8(_mm256_set_m128(sOut.v, sOut.v)) {
+    OctetTester(const simd::Float4* ax, const simd::Float4* ay, simd::Float4 sIn, simd::Float4 sOut, int rowBits)
+        : quads{ax, ay, sIn, sOut, rowBits}, in8(_mm256_set_m128(sIn.v, sIn.v)), out8(_mm256_set_m128(sOut.v, sOut.v)) {
         for (int s = 0; s < 5; ++s)
             x8[s] = _mm256_set_m128(ax[s].v, ax[s].v), y8[s] = _mm256_set_m128(ay[s].v, ay[s].v);
     }
-    // Quads at p0 and p1 (bits at s0 and s1, lanes m0 and m1).
+    // Quads at p0 and p1 (bits at s0 and s1, lanes m0 and m1; where Adjacent, s1 is s0 + 4).
+    template <bool Adjacent = false>
     GLOOP_F4 void Pair(const float* p0, const float* p1, int s0, int s1, int m0, int m1, uint64_t& sure,
                        uint64_t& maybe, uint64_t& hit) const {
         auto load = [&](int o) GLOOP_F4_LAMBDA {
@@ -49,7 +50,8 @@ struct OctetTester {
             _mm256_min_ps(apart(3), _mm256_min_ps(apart(2), _mm256_min_ps(apart(1), _mm256_min_ps(apart(0), d))));
         auto put = [&](uint64_t& bits, __m256 m) GLOOP_F4_LAMBDA {
             const int l = _mm256_movemask_ps(m);
-            bits |= static_cast<uint64_t>(l & m0) << s0 | static_cast<uint64_t>((l >> 4) & m1) << s1;
+            if (Adjacent) bits |= static_cast<uint64_t>(l & (m0 | m1 << 4)) << s0;
+            else bits |= static_cast<uint64_t>(l & m0) << s0 | static_cast<uint64_t>((l >> 4) & m1) << s1;
         };
         put(sure, _mm256_cmp_ps(least, in8, _CMP_LT_OQ));
         put(maybe, _mm256_cmp_ps(least, out8, _CMP_NGT_UQ));
@@ -57,11 +59,16 @@ struct OctetTester {
     }
     GLOOP_F4 void Test(const Vector3* prev, const LatticeSlime::Window& w, const RowQuads& q, int width, uint64_t& sure,
                        uint64_t& maybe, uint64_t& hit) const {
+        const int rowBits = quads.rowBits;
         if (q.n == 2) {
+            // Rows of eight bits; the second quad's right after the first unless it overlaps.
             for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row) {
                 const Vector3* r = prev + y * width;
-                Pair(&r[q.x[0]].x, &r[q.x[1]].x, 8 * row, 8 * row + q.x[1] - q.x[0], q.mask[0], q.mask[1], sure, maybe,
-                     hit);
+                if (q.x[1] == q.x[0] + 4)
+                    Pair<true>(&r[q.x[0]].x, &r[q.x[1]].x, 8 * row, 0, q.mask[0], q.mask[1], sure, maybe, hit);
+                else
+                    Pair(&r[q.x[0]].x, &r[q.x[1]].x, 8 * row, 8 * row + q.x[1] - q.x[0], q.mask[0], q.mask[1], sure,
+                         maybe, hit);
             }
             return;
         }
@@ -69,11 +76,12 @@ struct OctetTester {
         int y = w.y0, row = 0;
         for (; y + 1 <= w.y1; y += 2, row += 2) {
             const Vector3* r = prev + y * width + q.x[0];
-            Pair(&r[0].x, &r[width].x, 8 * row, 8 * row + 8, q.mask[0], q.mask[0], sure, maybe, hit);
+            if (rowBits == 4) Pair<true>(&r[0].x, &r[width].x, 4 * row, 0, q.mask[0], q.mask[0], sure, maybe, hit);
+            else Pair(&r[0].x, &r[width].x, 8 * row, 8 * row + 8, q.mask[0], q.mask[0], sure, maybe, hit);
         }
         if (y <= w.y1) {
             const Vector3* r = prev + y * width + q.x[0];
-            Pair(&r[0].x, &r[0].x, 8 * row, 0, q.mask[0], 0, sure, maybe, hit);
+            Pair(&r[0].x, &r[0].x, rowBits * row, 0, q.mask[0], 0, sure, maybe, hit);
         }
     }
 };

@@ -298,6 +298,9 @@ void LatticeSlime::SetUpTiles() {
     // divide by four ends with a quad overlapping the one before (or the tile to the left),
     // its lanes outside the tile masked off.
     quadTiles_ = width_ >= 6;
+    rowBits_ = tileSide_ <= 4 ? 4 : 8;
+    bitOffsets_.resize(64);
+    for (int b = 0; b < 64; ++b) bitOffsets_[b] = b / rowBits_ * width_ + b % rowBits_;
     tileQuads_.clear();
     for (const Window& w : tileWindows_) {
         RowQuads q{};
@@ -574,6 +577,8 @@ void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
                   width_,
                   tileWindows_.data(),
                   tileQuads_.data(),
+                  rowBits_,
+                  bitOffsets_.data(),
                   tileLoX_.data(),
                   tileHiX_.data(),
                   tileLoY_.data(),

@@ -197,6 +197,8 @@ private:
     std::vector<Window> tileWindows_;
     std::vector<RowQuads> tileQuads_;  // per tile, when quadTiles_
     bool quadTiles_ = false;           // rows long enough for quads (at least six points)
+    int rowBits_ = 4;                  // bits per tile row in the finger pass's masks
+    std::vector<int> bitOffsets_;      // per mask bit: its point's index past the tile's first quad
     std::vector<float> tileLoX_, tileHiX_, tileLoY_, tileHiY_;
     std::vector<uint8_t> tileMoved_;
     std::vector<int> movedTiles_, hitTiles_, markTiles_;
