@@ -51,6 +51,9 @@ struct MeasureJob {
     float *loX, *hiX, *loY, *hiY;
     const int* list;  // the tiles, or null for first..end
     int first, end;
+    // Where every tile is four points wide, first..end all of them: tiles per row of tiles,
+    // else 0.
+    int tilesX = 0, height = 0;
 };
 
 /// The AVX builds (finger_pass_avx.cpp, x86-64 only); call only where the processor has AVX.

@@ -368,6 +368,7 @@ void LatticeSlime::RestoreOtherBuffer() {
         // Each tile copied as it is measured, then the border.
         MeasureJob job = MeasureOn(prev, out);
         job.end = tiles;
+        if (tileSide_ == 4) job.tilesX = tilesX_, job.height = height_;
         if (LatticeRunsWide()) MeasureTilesWide(job);
         else MeasureQuadTiles(job);
         const size_t w = static_cast<size_t>(width_), top = static_cast<size_t>(height_ - 1) * w;
