@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "lattice/lattice_slime.h"
 #include "platform/engine/float4.h"
@@ -247,14 +248,6 @@ struct PressQuad {
         outX = cx;
         outY = cy;
     }
-    /// Moved, stored as x, y and z rows of four.
-    GLOOP_F4 void Move(Float4 w, Float4 px, Float4 py, Float4 pz, Float4 rx, Float4 ry, Float4 rz, Float4 lx, Float4 ly,
-                       Float4 lz, Float4 ux, Float4 uy, Float4 uz, Float4 dx, Float4 dy, Float4 dz, float* to) const {
-        Float4 cx, cy, cz;
-        Moved(w, px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz, cx, cy, cz);
-        Store(to, cx), Store(to + 4, cy), Store(to + 8, cz);
-    }
-
     /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
     /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
     GLOOP_F4 int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
@@ -352,11 +345,22 @@ struct PointPress {
             Gather(prev, i, -1, lx, ly, lz);
             Gather(prev, i, width, ux, uy, uz);
             Gather(prev, i, -width, dx, dy, dz);
-            alignas(16) float cv[12];
-            pq.Move(w, px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz, cv);
+            // Back to one (x, y, z, -) row per point, each written as its three floats.
+            Float4 cx, cy, cz, spare = pz;
+            pq.Moved(w, px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz, cx, cy, cz);
+            Transpose(cx, cy, cz, spare);
+            alignas(16) float rows[16];
+            Store(rows, cx), Store(rows + 4, cy), Store(rows + 8, cz), Store(rows + 12, spare);
+            if (active == 0xF) {
+                std::memcpy(&out[i[0]].x, rows, sizeof(Vector3));
+                std::memcpy(&out[i[1]].x, rows + 4, sizeof(Vector3));
+                std::memcpy(&out[i[2]].x, rows + 8, sizeof(Vector3));
+                std::memcpy(&out[i[3]].x, rows + 12, sizeof(Vector3));
+                continue;
+            }
             for (int m = active; m != 0; m &= m - 1) {
                 const int l = __builtin_ctz(static_cast<unsigned>(m));
-                out[i[l]] = Vector3(cv[l], cv[4 + l], cv[8 + l]);
+                std::memcpy(&out[i[l]].x, rows + 4 * l, sizeof(Vector3));
             }
         }
         n = 0;
