@@ -27,7 +27,7 @@ struct FingerJob {
     const RowQuads* quads;
     int rowBits;                         // bits per tile row in the tests' masks: 4 or 8
     const int* offsets;                  // per mask bit: its point's index past the tile's first quad
-    const float *loX, *hiX, *loY, *hiY;  // tile boxes, `boxes` of them (a multiple of four)
+    const float *loX, *hiX, *loY, *hiY;  // tile boxes, `boxes` of them (a multiple of eight)
     int boxes;
     const Vector3* at;  // the samples
     int count;
@@ -436,6 +436,32 @@ struct QuadTester {
     const Float4 *ax, *ay;
     Float4 sIn, sOut;
     int rowBits;
+    /// The tiles whose box comes within the surely-out distance of a sample, among those that
+    /// meet the square (l, r, b, t), into job.tiles (and job.lastMeets: whether the last
+    /// sample's reach meets them), four boxes at a time; returns how many.
+    GLOOP_F4 int Scan(FingerJob& job, Float4 l, Float4 r, Float4 b, Float4 t) const {
+        int visits = 0;
+        const Float4 zero = Zero();
+        for (int g = 0; g < job.boxes; g += 4) {
+            const Float4 loX = LoadUnaligned(job.loX + g), hiX = LoadUnaligned(job.hiX + g);
+            const Float4 loY = LoadUnaligned(job.loY + g), hiY = LoadUnaligned(job.hiY + g);
+            if (MoveMask(Less(hiX, l) | Greater(loX, r) | Less(hiY, b) | Greater(loY, t)) == 0xF) continue;
+            auto meets = [&](int s) GLOOP_F4_LAMBDA {
+                const Float4 dx = Max(Max(loX - ax[s], ax[s] - hiX), zero);
+                const Float4 dy = Max(Max(loY - ay[s], ay[s] - hiY), zero);
+                return NotGreater(dx * dx + dy * dy, sOut);
+            };
+            const Float4 last = meets(4);
+            const int any = MoveMask(meets(0) | meets(1) | meets(2) | meets(3) | last);
+            const int lastBits = MoveMask(last);
+            for (int m = any; m != 0; m &= m - 1) {
+                const int k = __builtin_ctz(static_cast<unsigned>(m));
+                job.tiles[visits] = g + k;
+                job.lastMeets[visits++] = static_cast<uint8_t>((lastBits >> k) & 1);
+            }
+        }
+        return visits;
+    }
     GLOOP_F4 void Test(const Vector3* prev, const LatticeSlime::Window& w, const RowQuads& q, int width, uint64_t& sure,
                        uint64_t& maybe, uint64_t& hit) const {
         for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
@@ -493,26 +519,7 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
                      1e-6f * (std::fabs(left) + std::fabs(right) + std::fabs(bottom) + std::fabs(top));
     const Float4 l4 = Splat(left - by), r4 = Splat(right + by), b4 = Splat(bottom - by), t4 = Splat(top + by);
     const Tester tester{ax, ay, reach.sIn, reach.sOut, job.rowBits};
-    int visits = 0;
-    const Float4 zero = Zero();
-    for (int g = 0; g < job.boxes; g += 4) {
-        const Float4 loX = LoadUnaligned(job.loX + g), hiX = LoadUnaligned(job.hiX + g);
-        const Float4 loY = LoadUnaligned(job.loY + g), hiY = LoadUnaligned(job.hiY + g);
-        if (MoveMask(Less(hiX, l4) | Greater(loX, r4) | Less(hiY, b4) | Greater(loY, t4)) == 0xF) continue;
-        auto meets = [&](int s) GLOOP_F4_LAMBDA {
-            const Float4 dx = Max(Max(loX - ax[s], ax[s] - hiX), zero);
-            const Float4 dy = Max(Max(loY - ay[s], ay[s] - hiY), zero);
-            return NotGreater(dx * dx + dy * dy, reach.sOut);
-        };
-        const Float4 last = meets(4);
-        const int any = MoveMask(meets(0) | meets(1) | meets(2) | meets(3) | last);
-        const int lastBits = MoveMask(last);
-        for (int m = any; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(static_cast<unsigned>(m));
-            job.tiles[visits] = g + l;
-            job.lastMeets[visits++] = static_cast<uint8_t>((lastBits >> l) & 1);
-        }
-    }
+    const int visits = tester.Scan(job, l4, r4, b4, t4);
     auto exact = [&](int i) {
         for (int s = 0; s < count; ++s)
             if (InReach(sheet, prev[i], at[s])) return true;

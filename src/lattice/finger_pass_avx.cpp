@@ -26,6 +26,38 @@ GLOOP_F4 __m256 Shuffle8(__m256 a, __m256 b) {
 // split into x and y by Deinterleave's shuffles in both halves at once.
 struct OctetTester {
     QuadTester quads;
+    /// QuadTester::Scan eight boxes at a time (the boxes come in multiples of eight).
+    GLOOP_F4 int Scan(FingerJob& job, simd::Float4 l4, simd::Float4 r4, simd::Float4 b4, simd::Float4 t4) const {
+        int visits = 0;
+        const __m256 l = _mm256_set_m128(l4.v, l4.v), r = _mm256_set_m128(r4.v, r4.v);
+        const __m256 b = _mm256_set_m128(b4.v, b4.v), t = _mm256_set_m128(t4.v, t4.v);
+        const __m256 zero = _mm256_setzero_ps();
+        for (int g = 0; g < job.boxes; g += 8) {
+            const __m256 loX = _mm256_loadu_ps(job.loX + g), hiX = _mm256_loadu_ps(job.hiX + g);
+            const __m256 loY = _mm256_loadu_ps(job.loY + g), hiY = _mm256_loadu_ps(job.hiY + g);
+            const __m256 apart =
+                _mm256_or_ps(_mm256_or_ps(_mm256_cmp_ps(hiX, l, _CMP_LT_OQ), _mm256_cmp_ps(loX, r, _CMP_GT_OQ)),
+                             _mm256_or_ps(_mm256_cmp_ps(hiY, b, _CMP_LT_OQ), _mm256_cmp_ps(loY, t, _CMP_GT_OQ)));
+            if (_mm256_movemask_ps(apart) == 0xFF) continue;
+            auto meets = [&](int s) GLOOP_F4_LAMBDA {
+                const __m256 dx =
+                    _mm256_max_ps(_mm256_max_ps(_mm256_sub_ps(loX, x8[s]), _mm256_sub_ps(x8[s], hiX)), zero);
+                const __m256 dy =
+                    _mm256_max_ps(_mm256_max_ps(_mm256_sub_ps(loY, y8[s]), _mm256_sub_ps(y8[s], hiY)), zero);
+                return _mm256_cmp_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), out8, _CMP_NGT_UQ);
+            };
+            const __m256 last = meets(4);
+            const int any = _mm256_movemask_ps(
+                _mm256_or_ps(_mm256_or_ps(_mm256_or_ps(meets(0), meets(1)), _mm256_or_ps(meets(2), meets(3))), last));
+            const int lastBits = _mm256_movemask_ps(last);
+            for (int m = any; m != 0; m &= m - 1) {
+                const int k = __builtin_ctz(static_cast<unsigned>(m));
+                job.tiles[visits] = g + k;
+                job.lastMeets[visits++] = static_cast<uint8_t>((lastBits >> k) & 1);
+            }
+        }
+        return visits;
+    }
     __m256 x8[5], y8[5], in8, out8;
     OctetTester(const simd::Float4* ax, const simd::Float4* ay, simd::Float4 sIn, simd::Float4 sOut, int rowBits)
         : quads{ax, ay, sIn, sOut, rowBits}, in8(_mm256_set_m128(sIn.v, sIn.v)), out8(_mm256_set_m128(sOut.v, sOut.v)) {

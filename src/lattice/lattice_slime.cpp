@@ -280,7 +280,7 @@ void LatticeSlime::SetUpTiles() {
     tileSide_ = perReach >= 8 ? 8 : 4;
     tilesX_ = (width_ - 2 + tileSide_ - 1) / tileSide_;
     tilesY_ = (height_ - 2 + tileSide_ - 1) / tileSide_;
-    const size_t padded = (static_cast<size_t>(tilesX_) * tilesY_ + 3) / 4 * 4;
+    const size_t padded = (static_cast<size_t>(tilesX_) * tilesY_ + 7) / 8 * 8;
     // A padding tile's box is empty: never met.
     tileLoX_.assign(padded, INFINITY);
     tileLoY_.assign(padded, INFINITY);

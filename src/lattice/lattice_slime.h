@@ -192,7 +192,7 @@ private:
     std::unique_ptr<ConstraintLanes> lanes_;  // the constraint pass's own layout
     bool scheduleStale_ = false;              // constraints edited since the lanes were built
     // The finger pass's tiles of the interior (tileSide points square) and their boxes on
-    // prevPos, padded to a multiple of four with empty boxes; the tiles the last finger moved.
+    // prevPos, padded to a multiple of eight with empty boxes; the tiles the last finger moved.
     int tileSide_ = 4, tilesX_ = 0, tilesY_ = 0;
     std::vector<Window> tileWindows_;
     std::vector<RowQuads> tileQuads_;  // per tile, when quadTiles_
