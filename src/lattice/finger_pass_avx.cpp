@@ -107,6 +107,13 @@ struct OctetTester {
             return;
         }
         if (q.n != 1) return quads.Test(prev, w, q, width, sure, maybe, hit);
+        if (rowBits == 4 && w.y1 - w.y0 == 3) {
+            // The usual tile of four by four points: two tests of two rows each.
+            const Vector3* r = prev + w.y0 * width + q.x[0];
+            Pair<true>(&r[0].x, &r[width].x, 0, 0, q.mask[0], q.mask[0], sure, maybe, hit);
+            Pair<true>(&r[2 * width].x, &r[3 * width].x, 8, 0, q.mask[0], q.mask[0], sure, maybe, hit);
+            return;
+        }
         int y = w.y0, row = 0;
         for (; y + 1 <= w.y1; y += 2, row += 2) {
             const Vector3* r = prev + y * width + q.x[0];
