@@ -26,7 +26,7 @@ struct FingerJob {
     const LatticeSlime::Window* windows;
     const RowQuads* quads;
     int rowBits;                         // bits per tile row in the tests' masks: 4 or 8
-    const int* offsets;                  // per mask bit: its point's index past the tile's first quad
+    const ptrdiff_t* offsets;            // per mask bit: its point's index past the tile's first quad
     const float *loX, *hiX, *loY, *hiY;  // tile boxes, `boxes` of them (a multiple of eight)
     int boxes;
     const Vector3* at;  // the samples
@@ -539,15 +539,16 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
         if (job.flaggedAt + 64 > job.flaggedRoom) job.flagsLost = true, job.flaggedAt = 0;
         int* room = job.flagged + job.flaggedAt;
         int n = 0;
-        const int base = w.y0 * width + q.x[0];
-        auto index = [&](int b) { return base + job.offsets[b]; };
+        const ptrdiff_t base = static_cast<ptrdiff_t>(w.y0) * width + q.x[0];
+        const ptrdiff_t* offsets = job.offsets;
+        auto index = [&](int b) { return base + offsets[b]; };
         for (uint64_t m = sure; m != 0; m &= m - 1) {
-            const int i = index(__builtin_ctzll(m));
+            const ptrdiff_t i = index(__builtin_ctzll(m));
             data[i].isCurrentlyFixed = true;
-            room[n++] = i;
+            room[n++] = static_cast<int>(i);
         }
         for (uint64_t m = maybe & ~sure; m != 0; m &= m - 1) {
-            const int i = index(__builtin_ctzll(m));
+            const int i = static_cast<int>(index(__builtin_ctzll(m)));
             if (!exact(i)) continue;
             data[i].isCurrentlyFixed = true;
             room[n++] = i;
@@ -557,7 +558,7 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
         // A tile whose points all end with a weight of at most a quarter is still counted as
         // moved: the next finger only copies and measures it again.
         if (batch.n + 64 > PointPress::kRoom) batch.Run<Lanes>(press, width, prev, out, touch);
-        for (uint64_t m = hit; m != 0; m &= m - 1) batch.index[batch.n++] = index(__builtin_ctzll(m));
+        for (uint64_t m = hit; m != 0; m &= m - 1) batch.index[batch.n++] = static_cast<int>(index(__builtin_ctzll(m)));
         if (!job.moved[t]) {
             job.moved[t] = 1;
             job.movedOut[job.movedCount++] = t;

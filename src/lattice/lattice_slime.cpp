@@ -300,7 +300,7 @@ void LatticeSlime::SetUpTiles() {
     quadTiles_ = width_ >= 6;
     rowBits_ = tileSide_ <= 4 ? 4 : 8;
     bitOffsets_.resize(64);
-    for (int b = 0; b < 64; ++b) bitOffsets_[b] = b / rowBits_ * width_ + b % rowBits_;
+    for (int b = 0; b < 64; ++b) bitOffsets_[b] = static_cast<ptrdiff_t>(b / rowBits_) * width_ + b % rowBits_;
     tileQuads_.clear();
     for (const Window& w : tileWindows_) {
         RowQuads q{};
