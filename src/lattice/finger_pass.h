@@ -430,8 +430,8 @@ inline void MeasureQuadTiles(const MeasureJob& job) {
 // The reach tests of one tile four points at a time. Bit rowBits r + c of sure, maybe and hit
 // stands for the point c places right of the tile's first quad in its row r (so lane l of quad
 // k is bit rowBits r + x[k] - x[0] + l; lanes of other tiles are clear): 4 bits a row where
-// tiles are four points wide, else 8. sure and maybe are for the least
-// squared distance to the five samples, hit for the last sample's alone.
+// tiles are four points wide, else 8. sure and maybe are for the least squared distance to
+// the five samples, hit for the last sample's alone.
 struct QuadTester {
     const Float4 *ax, *ay;
     Float4 sIn, sOut;
