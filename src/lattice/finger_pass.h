@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "lattice/lattice_slime.h"
 #include "platform/engine/float4.h"
@@ -24,7 +25,9 @@ struct FingerJob {
     int width;
     const LatticeSlime::Window* windows;
     const RowQuads* quads;
-    const float *loX, *hiX, *loY, *hiY;  // tile boxes, `boxes` of them (a multiple of four)
+    int rowBits;                         // bits per tile row in the tests' masks: 4 or 8
+    const ptrdiff_t* offsets;            // per mask bit: its point's index past the tile's first quad
+    const float *loX, *hiX, *loY, *hiY;  // tile boxes, `boxes` of them (a multiple of eight)
     int boxes;
     const Vector3* at;  // the samples
     int count;
@@ -49,6 +52,9 @@ struct MeasureJob {
     float *loX, *hiX, *loY, *hiY;
     const int* list;  // the tiles, or null for first..end
     int first, end;
+    // Where every tile is four points wide, first..end all of them: tiles per row of tiles,
+    // else 0.
+    int tilesX = 0, height = 0;
 };
 
 /// The AVX builds (finger_pass_avx.cpp, x86-64 only); call only where the processor has AVX.
@@ -219,16 +225,11 @@ struct PressQuad {
     /// Lanes whose weight is not 0.
     int Active(Float4 w) const { return ~MoveMask(NotGreater(w, zero) & Ordered(w, w)) & 0xF; }
 
-    /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
-    /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
-    GLOOP_F4 int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
-                        const Vector3* prev, Vector3* next, int* flagged, bool flag = true) const {
-        Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
-        Deinterleave(&prev[i].x, px, py, pz);
-        Deinterleave(&prev[i + 1].x, rx, ry, rz);
-        Deinterleave(&prev[i - 1].x, lx, ly, lz);
-        Deinterleave(&prev[i + width].x, ux, uy, uz);
-        Deinterleave(&prev[i - width].x, dx, dy, dz);
+    /// The pressed positions of points p from their weights and their neighbours to the
+    /// right, left, up and down.
+    GLOOP_F4 void Moved(Float4 w, Float4 px, Float4 py, Float4 pz, Float4 rx, Float4 ry, Float4 rz, Float4 lx,
+                        Float4 ly, Float4 lz, Float4 ux, Float4 uy, Float4 uz, Float4 dx, Float4 dy, Float4 dz,
+                        Float4& outX, Float4& outY, Float4& outZ) const {
         Float4 cx = px + w * ddx, cy = py + w * ddy;
         auto apart = [&](Float4 nx, Float4 ny) GLOOP_F4_LAMBDA {
             const Float4 ex = cx - nx, ey = cy - ny;
@@ -243,7 +244,22 @@ struct PressQuad {
         // std::min(a, b) is b < a ? b : a, and std::max(a, b) is a < b ? b : a.
         const Float4 z1 = down ? Min(b, a) : Max(b, a);
         const Float4 z2 = z1 + (pz - z1) * c07;
-        const Float4 cz = (six * z2 + rz + lz + uz + dz) / ten;
+        outZ = (six * z2 + rz + lz + uz + dz) / ten;
+        outX = cx;
+        outY = cy;
+    }
+    /// The press on points i..i+3 (lanes `active`, weights w) from prev into next.
+    /// Returns `flagged` past the indices of the points it pressed (as many as lanes).
+    GLOOP_F4 int* Press(const LatticeSlime& s, VectorData* data, int i, int width, Float4 w, int active, bool partial,
+                        const Vector3* prev, Vector3* next, int* flagged, bool flag = true) const {
+        Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
+        Deinterleave(&prev[i].x, px, py, pz);
+        Deinterleave(&prev[i + 1].x, rx, ry, rz);
+        Deinterleave(&prev[i - 1].x, lx, ly, lz);
+        Deinterleave(&prev[i + width].x, ux, uy, uz);
+        Deinterleave(&prev[i - width].x, dx, dy, dz);
+        Float4 cx, cy, cz;
+        Moved(w, px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz, cx, cy, cz);
         const Float4 on = LaneMask(active);
         // A quad overlapping the previous one keeps what newPos holds in its other lanes:
         // the previous quad may have pressed them.
@@ -256,6 +272,98 @@ struct PressQuad {
             *flagged++ = j;
         }
         return flagged;
+    }
+};
+
+// Four points' x, y and z from wherever they lie: one unaligned load each (a point's
+// successor's x comes along and is dropped), then a transpose.
+GLOOP_F4 void Gather(const Vector3* p, const int* i, int offset, Float4& x, Float4& y, Float4& z) {
+    const Float4 a = LoadUnaligned(&p[i[0] + offset].x), b = LoadUnaligned(&p[i[1] + offset].x);
+    const Float4 c = LoadUnaligned(&p[i[2] + offset].x), d = LoadUnaligned(&p[i[3] + offset].x);
+    const Float4 ab0 = UnpackLow(a, b), cd0 = UnpackLow(c, d), ab1 = UnpackHigh(a, b), cd1 = UnpackHigh(c, d);
+    x = MoveLowHigh(ab0, cd0);
+    y = MoveHighLow(cd0, ab0);
+    z = MoveLowHigh(ab1, cd1);
+}
+
+// The last sample's press on a list of interior points, four at a time whatever tiles and
+// rows they come from: their exponents first, then every exponential in one tight loop (no
+// vector state lives across the calls), then weights and presses, lane for lane the
+// arithmetic of PressQuad::Weights and PressQuad::Press. The list's tail is padded with
+// copies of its last point, whose lanes take no part.
+struct PointPress {
+    static constexpr int kRoom = 128;  // points per batch
+    alignas(16) int index[kRoom + 4];
+    alignas(16) float exponent[kRoom + 4], power[kRoom + 4];
+    uint8_t need[kRoom / 4 + 1];
+    int n = 0;
+
+    /// Presses the batch (lanes with a weight, not those at or below a quarter) into out, or
+    /// hands each point and its weight to touch where not Lanes.
+    template <bool Lanes, class Touch>
+    GLOOP_F4 void Run(const PressQuad& pq, int width, const Vector3* prev, Vector3* out, Touch&& touch) {
+        if (n == 0) return;
+        const int groups = (n + 3) / 4;
+        for (int k = n; k < 4 * groups; ++k) index[k] = index[n - 1];
+        for (int g = 0; g < groups; ++g) {
+            const int* i = index + 4 * g;
+            Float4 xs, ys, zs;
+            Gather(prev, i, 0, xs, ys, zs);
+            const Float4 dx = xs - pq.ax, dy = ys - pq.ay;
+            const Float4 q = (dx * dx + dy * dy) / pq.r2;
+            const Float4 a = pq.nine * ((pq.one - Sqrt(q)) * pq.sharp - pq.half);
+            const int valid = g + 1 < groups ? 0xF : 0xF >> (4 * groups - n);
+            need[g] = static_cast<uint8_t>(MoveMask(NotGreater(q, pq.one) & NotGreater(a, pq.out)) & valid);
+            Store(exponent + 4 * g, a);
+        }
+        for (int g = 0; g < groups; ++g) {
+            float* e = power + 4 * g;
+            e[0] = e[1] = e[2] = e[3] = 0;
+            for (int m = need[g]; m != 0; m &= m - 1) {
+                const int l = __builtin_ctz(static_cast<unsigned>(m));
+                e[l] = std::exp(exponent[4 * g + l]);
+            }
+        }
+        for (int g = 0; g < groups; ++g) {
+            const int* i = index + 4 * g;
+            const Float4 w0 = LaneMask(need[g]) & (pq.one / (pq.one + Load(power + 4 * g)));
+            const Float4 w = AndNot(w0, NotGreater(w0, pq.quarter) & Ordered(w0, w0));
+            const int active = pq.Active(w);
+            if (active == 0) continue;
+            if (!Lanes) {
+                alignas(16) float wv[4];
+                Store(wv, w);
+                for (int m = active; m != 0; m &= m - 1) {
+                    const int l = __builtin_ctz(static_cast<unsigned>(m));
+                    touch(i[l], wv[l]);
+                }
+                continue;
+            }
+            Float4 px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
+            Gather(prev, i, 0, px, py, pz);
+            Gather(prev, i, 1, rx, ry, rz);
+            Gather(prev, i, -1, lx, ly, lz);
+            Gather(prev, i, width, ux, uy, uz);
+            Gather(prev, i, -width, dx, dy, dz);
+            // Back to one (x, y, z, -) row per point, each written as its three floats.
+            Float4 cx, cy, cz, spare = pz;
+            pq.Moved(w, px, py, pz, rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz, cx, cy, cz);
+            Transpose(cx, cy, cz, spare);
+            alignas(16) float rows[16];
+            Store(rows, cx), Store(rows + 4, cy), Store(rows + 8, cz), Store(rows + 12, spare);
+            if (active == 0xF) {
+                std::memcpy(&out[i[0]].x, rows, sizeof(Vector3));
+                std::memcpy(&out[i[1]].x, rows + 4, sizeof(Vector3));
+                std::memcpy(&out[i[2]].x, rows + 8, sizeof(Vector3));
+                std::memcpy(&out[i[3]].x, rows + 12, sizeof(Vector3));
+                continue;
+            }
+            for (int m = active; m != 0; m &= m - 1) {
+                const int l = __builtin_ctz(static_cast<unsigned>(m));
+                std::memcpy(&out[i[l]].x, rows + 4 * l, sizeof(Vector3));
+            }
+        }
+        n = 0;
     }
 };
 
@@ -319,12 +427,41 @@ inline void MeasureQuadTiles(const MeasureJob& job) {
         for (int t = job.first; t < job.end; ++t) MeasureQuadTile(job, t);
 }
 
-// The reach tests of one tile four points at a time: bit 4k + l of sure, maybe and hit for
-// lane l of the tile's k-th quad, quads row by row (two per row at most). sure and maybe are
-// for the least squared distance to the five samples, hit for the last sample's alone.
+// The reach tests of one tile four points at a time. Bit rowBits r + c of sure, maybe and hit
+// stands for the point c places right of the tile's first quad in its row r (so lane l of quad
+// k is bit rowBits r + x[k] - x[0] + l; lanes of other tiles are clear): 4 bits a row where
+// tiles are four points wide, else 8. sure and maybe are for the least squared distance to
+// the five samples, hit for the last sample's alone.
 struct QuadTester {
     const Float4 *ax, *ay;
     Float4 sIn, sOut;
+    int rowBits;
+    /// The tiles whose box comes within the surely-out distance of a sample, among those that
+    /// meet the square (l, r, b, t), into job.tiles (and job.lastMeets: whether the last
+    /// sample's reach meets them), four boxes at a time; returns how many.
+    GLOOP_F4 int Scan(FingerJob& job, Float4 l, Float4 r, Float4 b, Float4 t) const {
+        int visits = 0;
+        const Float4 zero = Zero();
+        for (int g = 0; g < job.boxes; g += 4) {
+            const Float4 loX = LoadUnaligned(job.loX + g), hiX = LoadUnaligned(job.hiX + g);
+            const Float4 loY = LoadUnaligned(job.loY + g), hiY = LoadUnaligned(job.hiY + g);
+            if (MoveMask(Less(hiX, l) | Greater(loX, r) | Less(hiY, b) | Greater(loY, t)) == 0xF) continue;
+            auto meets = [&](int s) GLOOP_F4_LAMBDA {
+                const Float4 dx = Max(Max(loX - ax[s], ax[s] - hiX), zero);
+                const Float4 dy = Max(Max(loY - ay[s], ay[s] - hiY), zero);
+                return NotGreater(dx * dx + dy * dy, sOut);
+            };
+            const Float4 last = meets(4);
+            const int any = MoveMask(meets(0) | meets(1) | meets(2) | meets(3) | last);
+            const int lastBits = MoveMask(last);
+            for (int m = any; m != 0; m &= m - 1) {
+                const int k = __builtin_ctz(static_cast<unsigned>(m));
+                job.tiles[visits] = g + k;
+                job.lastMeets[visits++] = static_cast<uint8_t>((lastBits >> k) & 1);
+            }
+        }
+        return visits;
+    }
     GLOOP_F4 void Test(const Vector3* prev, const LatticeSlime::Window& w, const RowQuads& q, int width, uint64_t& sure,
                        uint64_t& maybe, uint64_t& hit) const {
         for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
@@ -339,7 +476,7 @@ struct QuadTester {
                 // and then all five are: the first one's NaN stays.
                 const Float4 d = apart(4);
                 const Float4 least = Min(apart(3), Min(apart(2), Min(apart(1), Min(apart(0), d))));
-                const int shift = 4 * (2 * row + k), mask = q.mask[k];
+                const int shift = rowBits * row + q.x[k] - q.x[0], mask = q.mask[k];
                 sure |= static_cast<uint64_t>(MoveMask(Less(least, sIn)) & mask) << shift;
                 maybe |= static_cast<uint64_t>(MoveMask(NotGreater(least, sOut)) & mask) << shift;
                 hit |= static_cast<uint64_t>(MoveMask(NotGreater(d, sOut)) & mask) << shift;
@@ -381,58 +518,16 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
     const float by = std::sqrt(Lane<0>(reach.sOut)) * 1.001f +
                      1e-6f * (std::fabs(left) + std::fabs(right) + std::fabs(bottom) + std::fabs(top));
     const Float4 l4 = Splat(left - by), r4 = Splat(right + by), b4 = Splat(bottom - by), t4 = Splat(top + by);
-    const Tester tester{ax, ay, reach.sIn, reach.sOut};
-    int visits = 0;
-    const Float4 zero = Zero();
-    for (int g = 0; g < job.boxes; g += 4) {
-        const Float4 loX = LoadUnaligned(job.loX + g), hiX = LoadUnaligned(job.hiX + g);
-        const Float4 loY = LoadUnaligned(job.loY + g), hiY = LoadUnaligned(job.hiY + g);
-        if (MoveMask(Less(hiX, l4) | Greater(loX, r4) | Less(hiY, b4) | Greater(loY, t4)) == 0xF) continue;
-        auto meets = [&](int s) GLOOP_F4_LAMBDA {
-            const Float4 dx = Max(Max(loX - ax[s], ax[s] - hiX), zero);
-            const Float4 dy = Max(Max(loY - ay[s], ay[s] - hiY), zero);
-            return NotGreater(dx * dx + dy * dy, reach.sOut);
-        };
-        const Float4 last = meets(4);
-        const int any = MoveMask(meets(0) | meets(1) | meets(2) | meets(3) | last);
-        const int lastBits = MoveMask(last);
-        for (int m = any; m != 0; m &= m - 1) {
-            const int l = __builtin_ctz(static_cast<unsigned>(m));
-            job.tiles[visits] = g + l;
-            job.lastMeets[visits++] = static_cast<uint8_t>((lastBits >> l) & 1);
-        }
-    }
+    const Tester tester{ax, ay, reach.sIn, reach.sOut, job.rowBits};
+    const int visits = tester.Scan(job, l4, r4, b4, t4);
     auto exact = [&](int i) {
         for (int s = 0; s < count; ++s)
             if (InReach(sheet, prev[i], at[s])) return true;
         return false;
     };
-    // Weights first, then the presses in the same order, a batch at a time: the exponentials
-    // run back to back, and the presses, free of calls, overlap one another.
-    struct Pending {
-        Float4 w;
-        int i, active;
-        bool partial;
-    };
-    constexpr int kPending = 32;
-    Pending pending[kPending];
-    int np = 0;
-    auto flush = [&] {
-        for (int k = 0; k < np; ++k) {
-            const Pending& p = pending[k];
-            if (Lanes) {
-                press.Press(sheet, data, p.i, width, p.w, p.active, p.partial, prev, out, nullptr, false);
-                continue;
-            }
-            alignas(16) float wv[4];
-            Store(wv, p.w);
-            for (int m = p.active; m != 0; m &= m - 1) {
-                const int l = __builtin_ctz(static_cast<unsigned>(m));
-                touch(p.i + l, wv[l]);
-            }
-        }
-        np = 0;
-    };
+    // The last sample's points are listed as their tiles are tested and pressed a batch at a
+    // time.
+    PointPress batch;
     for (int c = 0; c < visits; ++c) {
         const int t = job.tiles[c];
         const LatticeSlime::Window& w = job.windows[t];
@@ -444,41 +539,32 @@ inline void PressTiles(FingerJob& job, Touch&& touch) {
         if (job.flaggedAt + 64 > job.flaggedRoom) job.flagsLost = true, job.flaggedAt = 0;
         int* room = job.flagged + job.flaggedAt;
         int n = 0;
-        auto index = [&](int b) { return (w.y0 + (b >> 3)) * width + q.x[(b >> 2) & 1] + (b & 3); };
+        const ptrdiff_t base = static_cast<ptrdiff_t>(w.y0) * width + q.x[0];
+        const ptrdiff_t* offsets = job.offsets;
+        auto index = [&](int b) { return base + offsets[b]; };
         for (uint64_t m = sure; m != 0; m &= m - 1) {
-            const int i = index(__builtin_ctzll(m));
+            const ptrdiff_t i = index(__builtin_ctzll(m));
             data[i].isCurrentlyFixed = true;
-            room[n++] = i;
+            room[n++] = static_cast<int>(i);
         }
         for (uint64_t m = maybe & ~sure; m != 0; m &= m - 1) {
-            const int i = index(__builtin_ctzll(m));
+            const int i = static_cast<int>(index(__builtin_ctzll(m)));
             if (!exact(i)) continue;
             data[i].isCurrentlyFixed = true;
             room[n++] = i;
         }
         job.flaggedAt += n;
         if (hit == 0 || job.lastMeets[c] == 0) continue;
-        bool touched = false;
-        for (int y = w.y0, row = 0; y <= w.y1; ++y, ++row)
-            for (int k = 0; k < q.n; ++k) {
-                const int bits = static_cast<int>((hit >> (4 * (2 * row + k))) & 0xF);
-                if (bits == 0) continue;
-                const int i = q.x[k] + y * width;
-                Float4 xs, ys;
-                DeinterleaveXY(&prev[i].x, xs, ys);
-                const Float4 weights = press.Weights(xs, ys, bits);
-                const int active = press.Active(weights);
-                if (active == 0) continue;
-                touched = true;
-                pending[np++] = Pending{weights, i, active, q.mask[k] != 0xF};
-                if (np == kPending) flush();
-            }
-        if (touched && !job.moved[t]) {
+        // A tile whose points all end with a weight of at most a quarter is still counted as
+        // moved: the next finger only copies and measures it again.
+        if (batch.n + 64 > PointPress::kRoom) batch.Run<Lanes>(press, width, prev, out, touch);
+        for (uint64_t m = hit; m != 0; m &= m - 1) batch.index[batch.n++] = static_cast<int>(index(__builtin_ctzll(m)));
+        if (!job.moved[t]) {
             job.moved[t] = 1;
             job.movedOut[job.movedCount++] = t;
         }
     }
-    flush();
+    batch.Run<Lanes>(press, width, prev, out, touch);
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ void LatticeSlime::SetUpTiles() {
     tileSide_ = perReach >= 8 ? 8 : 4;
     tilesX_ = (width_ - 2 + tileSide_ - 1) / tileSide_;
     tilesY_ = (height_ - 2 + tileSide_ - 1) / tileSide_;
-    const size_t padded = (static_cast<size_t>(tilesX_) * tilesY_ + 3) / 4 * 4;
+    const size_t padded = (static_cast<size_t>(tilesX_) * tilesY_ + 7) / 8 * 8;
     // A padding tile's box is empty: never met.
     tileLoX_.assign(padded, INFINITY);
     tileLoY_.assign(padded, INFINITY);
@@ -298,6 +298,9 @@ void LatticeSlime::SetUpTiles() {
     // divide by four ends with a quad overlapping the one before (or the tile to the left),
     // its lanes outside the tile masked off.
     quadTiles_ = width_ >= 6;
+    rowBits_ = tileSide_ <= 4 ? 4 : 8;
+    bitOffsets_.resize(64);
+    for (int b = 0; b < 64; ++b) bitOffsets_[b] = static_cast<ptrdiff_t>(b / rowBits_) * width_ + b % rowBits_;
     tileQuads_.clear();
     for (const Window& w : tileWindows_) {
         RowQuads q{};
@@ -365,6 +368,7 @@ void LatticeSlime::RestoreOtherBuffer() {
         // Each tile copied as it is measured, then the border.
         MeasureJob job = MeasureOn(prev, out);
         job.end = tiles;
+        if (tileSide_ == 4) job.tilesX = tilesX_, job.height = height_;
         if (LatticeRunsWide()) MeasureTilesWide(job);
         else MeasureQuadTiles(job);
         const size_t w = static_cast<size_t>(width_), top = static_cast<size_t>(height_ - 1) * w;
@@ -574,6 +578,8 @@ void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
                   width_,
                   tileWindows_.data(),
                   tileQuads_.data(),
+                  rowBits_,
+                  bitOffsets_.data(),
                   tileLoX_.data(),
                   tileHiX_.data(),
                   tileLoY_.data(),

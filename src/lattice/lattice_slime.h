@@ -4,6 +4,7 @@
 // package); tests and benchmarks drive it directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -192,11 +193,13 @@ private:
     std::unique_ptr<ConstraintLanes> lanes_;  // the constraint pass's own layout
     bool scheduleStale_ = false;              // constraints edited since the lanes were built
     // The finger pass's tiles of the interior (tileSide points square) and their boxes on
-    // prevPos, padded to a multiple of four with empty boxes; the tiles the last finger moved.
+    // prevPos, padded to a multiple of eight with empty boxes; the tiles the last finger moved.
     int tileSide_ = 4, tilesX_ = 0, tilesY_ = 0;
     std::vector<Window> tileWindows_;
-    std::vector<RowQuads> tileQuads_;  // per tile, when quadTiles_
-    bool quadTiles_ = false;           // rows long enough for quads (at least six points)
+    std::vector<RowQuads> tileQuads_;    // per tile, when quadTiles_
+    bool quadTiles_ = false;             // rows long enough for quads (at least six points)
+    int rowBits_ = 4;                    // bits per tile row in the finger pass's masks
+    std::vector<ptrdiff_t> bitOffsets_;  // per mask bit: its point's index past the tile's first quad
     std::vector<float> tileLoX_, tileHiX_, tileLoY_, tileHiY_;
     std::vector<uint8_t> tileMoved_;
     std::vector<int> movedTiles_, hitTiles_, markTiles_;
