@@ -828,9 +828,19 @@ void LatticeSlime::EasePhysicsSpeed(float dt) {
 }
 
 void LatticeSlime::ComputeNormals() {
+    if (built()) NormalsInto(normals_.data(), nullptr);
+}
+
+void LatticeSlime::ComputeNormals(std::vector<Vector3>& normals, std::vector<Vector3>& positions) {
     if (!built()) return;
+    normals.resize(static_cast<size_t>(pointCount()));
+    positions.resize(static_cast<size_t>(pointCount()));
+    NormalsInto(normals.data(), positions.data());
+}
+
+void LatticeSlime::NormalsInto(Vector3* normals, Vector3* copy) {
     const NormalsView view{
-        newPos().data(),     normals_.data(), width_, height_, soa_.data(), static_cast<size_t>(width_) + 12,
+        newPos().data(),     normals, copy, width_, height_, soa_.data(), static_cast<size_t>(width_) + 12,
         normalGroups_.data()};
 #if GLOOP_LATTICE_AVX
     if (LatticeRunsWide() && width_ >= 8) {
@@ -841,7 +851,15 @@ void LatticeSlime::ComputeNormals() {
     NormalsPass<Float4>(view);
 }
 
-bool LatticeSlime::UpdateRefractionUvs() {
+bool LatticeSlime::UpdateRefractionUvs() { return UvsInto(uvs_.data()); }
+
+bool LatticeSlime::UpdateRefractionUvs(std::vector<Vector2>& uvs) {
+    if (!built() || (refractionLevel == 0 && !isRefractionChanged)) return false;
+    uvs.resize(static_cast<size_t>(pointCount()));
+    return UvsInto(uvs.data());
+}
+
+bool LatticeSlime::UvsInto(Vector2* uvs) {
     if (!built()) return false;
     if (refractionLevel == 0 && !isRefractionChanged) return false;
     isRefractionChanged = refractionLevel != 0;
@@ -853,12 +871,12 @@ bool LatticeSlime::UpdateRefractionUvs() {
                 const int i = x + y * width_;
                 const float cx = x != 0 ? (p[i].z - p[i - 1].z) * r : 0.0f;
                 const float cy = y != 0 ? (p[i].z - p[i - width_].z) * r : 0.0f;
-                uvs_[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
+                uvs[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
             }
         return true;
     }
     // The normals' rows are free here: the first holds the depths of the row below.
-    const UvView view{newPos().data(), uvs_.data(), width_, height_, soa_.data(), refractionLevel, xSize, ySize};
+    const UvView view{newPos().data(), uvs, width_, height_, soa_.data(), refractionLevel, xSize, ySize};
 #if GLOOP_LATTICE_AVX
     if (LatticeRunsWide() && width_ >= 8) {
         RefractionUvsWide(view);

@@ -133,8 +133,14 @@ public:
     /// Area-weighted normals of newPos from the grid's known triangles, turned to face the
     /// camera (z <= 0).
     void ComputeNormals();
+    /// The same normals for a mesh, in one pass: written into `normals` rather than normals(),
+    /// and newPos copied into `positions` as it is read (both sized to pointCount()).
+    void ComputeNormals(std::vector<Vector3>& normals, std::vector<Vector3>& positions);
     /// Recomputes uvs; false when refraction is off and already restored (nothing to hand on).
     bool UpdateRefractionUvs();
+    /// The same for a mesh: the coordinates written into `uvs` (sized to pointCount()) rather
+    /// than uvs(); false, leaving `uvs` alone, when there is nothing to hand on.
+    bool UpdateRefractionUvs(std::vector<Vector2>& uvs);
 
     // Texture hue on pixel arrays.
     static std::vector<Vector3> GetPixelHSVs(const std::vector<Color>& pixels);
@@ -178,6 +184,8 @@ private:
         return buffers_[current_];
     }
     void RebuildConstraintSchedule();
+    void NormalsInto(Vector3* normals, Vector3* copy);  // copy: newPos's copy, or null
+    bool UvsInto(Vector2* uvs);
 
     int width_ = 0, height_ = 0;
     std::vector<Vector3> buffers_[2];  // newPos1 and newPos2

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/engine/float4.h"
 #include "platform/engine/math.h"
@@ -16,6 +17,7 @@ namespace gloop {
 struct NormalsView {
     const Vector3* points;
     Vector3* normals;
+    Vector3* copy;  // where the points are copied as they are read, or null
     int width, height;
     float* rows;  // 33 rows of `stride` floats, stride at least width + 12, zero at first: the
                   // zero row and the slots left of the first cells are never written
@@ -123,14 +125,21 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
         for (int c = 0; c < 6; ++c) faces[r][c] = view.rows + (9 + r * 6 + c) * stride;
     float* const* zeroRow = faces[3];
 
+    // The copy of the points (for a mesh) is made here, where each row is read anyway.
+    Vector3* const copy = view.copy;
     auto split = [&](int y, float* const* out) GLOOP_F4_LAMBDA {
         const Vector3* row = p + static_cast<size_t>(y) * w;
+        float* const copyRow = copy ? &copy[static_cast<size_t>(y) * w].x : nullptr;
         auto group = [&](int x) GLOOP_F4_LAMBDA {
             Reg a, b, c;
             P::Split(row + x, a, b, c);
             P::Put(out[0] + x, a);
             P::Put(out[1] + x, b);
             P::Put(out[2] + x, c);
+            if (copyRow) {
+                const float* from = &row[x].x;
+                for (int k = 0; k < 3 * W; k += W) P::Put(copyRow + 3 * x + k, P::At(from + k));
+            }
         };
         int x = 0;
         for (; x + W - 1 < w; x += W) group(x);
@@ -139,6 +148,7 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
                 group(w - W);  // the last W again, overlapping
             } else {
                 for (; x < w; ++x) out[0][x] = row[x].x, out[1][x] = row[x].y, out[2][x] = row[x].z;
+                if (copy) std::memcpy(copyRow, row, sizeof(Vector3) * static_cast<size_t>(w));
             }
         }
     };

@@ -231,6 +231,14 @@ TEST(LatticeSlime, NormalsAndRefractionMatchThePlainLoopsOnNarrowAndOddSheets) {
         s.refractionLevel = -0.35f;  // a negative strength makes -0 differences
         ASSERT_TRUE(s.UpdateRefractionUvs());
         EXPECT_TRUE(SameBits(s.uvs(), LatticeReference::RefractionUvs(s)));
+        // Straight into a mesh's arrays (sized by the sheet, whatever they held): the same bits.
+        std::vector<Vector3> normals(3), positions;
+        std::vector<Vector2> uv(s.pointCount() + 5);
+        s.ComputeNormals(normals, positions);
+        ASSERT_TRUE(s.UpdateRefractionUvs(uv));
+        EXPECT_TRUE(SameBits(normals, s.normals()));
+        EXPECT_TRUE(SameBits(positions, s.newPos()));
+        EXPECT_TRUE(SameBits(uv, s.uvs()));
     }
 }
 
@@ -594,6 +602,9 @@ TEST(LatticeSlime, RefractionOffsetsAndTheOneRestoringPass) {
     s.SetPosition(i, s.newPos()[i] + Vector3(1, 1, 0));
     EXPECT_FALSE(s.UpdateRefractionUvs());
     EXPECT_EQ(s.uvs()[i], restored);
+    std::vector<Vector2> mesh(1);  // a mesh's coordinates are left as they are, too
+    EXPECT_FALSE(s.UpdateRefractionUvs(mesh));
+    EXPECT_EQ(mesh.size(), 1u);
 }
 
 float HueOf(const Color& c) {
