@@ -22,7 +22,8 @@ struct NormalsView {
     float* rows;  // 33 rows of `stride` floats, stride at least width + 12, zero at first: the
                   // zero row and the slots left of the first cells are never written
     size_t stride;
-    uintptr_t* groups;  // room for height * (width / 4 + 2) groups
+    uintptr_t* groups;  // room for 2 * height * (width / 4 + 2) entries: the groups, then the
+                        // quads to turn
 };
 
 // What the refraction coordinates read and write.
@@ -87,14 +88,30 @@ GLOOP_F4 void Normalise(Reg& a, Reg& b, Reg& c, Reg tiny) {
 // does, and are normalised again; lanes that face the camera keep their bits, so turning a
 // normal twice is the same as once.
 template <class Reg>
+GLOOP_F4 void TurnLanes(Reg& nx, Reg& ny, Reg& nz) {
+    using P = SurfacePack<Reg>;
+    const Reg flip = Greater(nz, P::None());
+    Reg mx = nx, my = ny, mz = nz ^ P::Broadcast(-0.0f);
+    Normalise(mx, my, mz, P::Broadcast(1e-5f));
+    // flip ? m : n as bit operations (a blend on this mask came out lane by lane with branches).
+    nx = ((mx ^ nx) & flip) ^ nx, ny = ((my ^ ny) & flip) ^ ny, nz = ((mz ^ nz) & flip) ^ nz;
+}
+template <class Reg>
 GLOOP_F4 void TurnGroup(Vector3* out) {
     using P = SurfacePack<Reg>;
     Reg nx, ny, nz;
     P::Split(out, nx, ny, nz);
-    const Reg flip = Greater(nz, P::None());
-    Reg mx = nx, my = ny, mz = nz ^ P::Broadcast(-0.0f);
-    Normalise(mx, my, mz, P::Broadcast(1e-5f));
-    P::Merge(out, P::Pick(flip, mx, nx), P::Pick(flip, my, ny), P::Pick(flip, mz, nz));
+    TurnLanes(nx, ny, nz);
+    P::Merge(out, nx, ny, nz);
+}
+// Two quads anywhere at once, in a pack that splits and merges them (eight wide).
+template <class Reg>
+GLOOP_F4 void TurnQuads(Vector3* a, Vector3* b) {
+    using P = SurfacePack<Reg>;
+    Reg nx, ny, nz;
+    P::SplitQuads(a, b, nx, ny, nz);
+    TurnLanes(nx, ny, nz);
+    P::MergeQuads(a, b, nx, ny, nz);
 }
 
 // Same sums as a loop over the triangle list that adds each face's cross product to its
@@ -227,15 +244,24 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
             }
         }
     }
-    // The marked quads turned, four normals at a time. (Turning whole groups of eight, or
+    // The marked quads listed without a branch (which quads face away is anyone's guess, and
+    // each wrong guess would restart a turn's chain of a root and a division), then turned
+    // two quads at a time where registers hold eight. (Turning whole groups of eight, or
     // only the marked normals gathered eight at a time, came out slower.)
+    Vector3** turn = reinterpret_cast<Vector3**>(groups + groupCount);
+    int turns = 0;
     for (int g = 0; g < groupCount; ++g) {
         const uintptr_t entry = groups[g];
-        if ((entry & 3) == 0) continue;
-        float* out = reinterpret_cast<float*>(entry & ~static_cast<uintptr_t>(3));
-        for (int q = 0; q < W / 4; ++q)
-            if (entry & (uintptr_t{1} << q)) TurnGroup<Float4>(reinterpret_cast<Vector3*>(out + 12 * q));
+        Vector3* out = reinterpret_cast<Vector3*>(entry & ~static_cast<uintptr_t>(3));
+        for (int q = 0; q < W / 4; ++q) {
+            turn[turns] = out + 4 * q;
+            turns += static_cast<int>((entry >> q) & 1);
+        }
     }
+    int t = 0;
+    if constexpr (W == 8)
+        for (; t + 1 < turns; t += 2) TurnQuads<Reg>(turn[t], turn[t + 1]);
+    for (; t < turns; ++t) TurnGroup<Float4>(turn[t]);
 }
 
 // The refraction coordinates W points of a row at a time, the same expressions lane by
