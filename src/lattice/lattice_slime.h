@@ -85,7 +85,7 @@ public:
     const std::vector<Vector2>& startUvs() const { return startUvs_; }   ///< flat coordinates of the rest shape
     const std::vector<Color>& colors() const { return colors_; }         ///< vertex colours
     const std::vector<int>& tris() const { return tris_; }               ///< triangle indices
-    const std::vector<VectorData>& vecData() const { return vecData_; }  ///< per-point state
+    const std::vector<VectorData>& vecData() const { return Synced(); }  ///< per-point state
     const std::vector<Vector3>& normals() const { return normals_; }     ///< camera-facing, from ComputeNormals
 
     /// Rest shape, triangles, points and constraints from the current field values, the
@@ -184,6 +184,12 @@ private:
         return buffers_[current_];
     }
     void RebuildConstraintSchedule();
+    /// The velocities back into vecData_ where the lanes' records hold the current ones.
+    void SyncVelocities() const;
+    const std::vector<VectorData>& Synced() const {
+        SyncVelocities();
+        return vecData_;
+    }
     void NormalsInto(Vector3* normals, Vector3* copy);  // copy: newPos's copy, or null
     bool UvsInto(Vector2* uvs);
 
@@ -194,7 +200,10 @@ private:
     std::vector<Vector2> uvs_, startUvs_;
     std::vector<Color> colors_;
     std::vector<int> tris_;
-    std::vector<VectorData> vecData_;
+    // Between frames of the fused path the lanes' records hold the velocities and vecData_'s
+    // lag (velocitiesInLanes_); whatever reads or writes them there syncs first.
+    mutable std::vector<VectorData> vecData_;
+    mutable bool velocitiesInLanes_ = false;
     std::vector<Vector3> normals_;
 
     std::unique_ptr<ConstraintLanes> lanes_;  // the constraint pass's own layout
