@@ -159,7 +159,7 @@ void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const 
         // The records' own velocities are read from the lines this writes anyway.
         const float* v0 = ownVelocities ? &rec[i].vx : &data[i].velocity.x;
         const size_t step = ownVelocities ? sizeof(Record) : sizeof(VectorData);
-        auto at = [&](int k) { return reinterpret_cast<const float*>(reinterpret_cast<const char*>(v0) + k * step); };
+        auto at = [&](int l) { return reinterpret_cast<const float*>(reinterpret_cast<const char*>(v0) + l * step); };
         Float4 vx = LoadUnaligned(at(0)), vy = LoadUnaligned(at(1));
         Float4 vz = LoadUnaligned(at(2)), unused = LoadUnaligned(at(3));
         Transpose(vx, vy, vz, unused);

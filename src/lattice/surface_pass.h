@@ -147,22 +147,27 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
     auto split = [&](int y, float* const* out) GLOOP_F4_LAMBDA {
         const Vector3* row = p + static_cast<size_t>(y) * w;
         float* const copyRow = copy ? &copy[static_cast<size_t>(y) * w].x : nullptr;
-        auto group = [&](int x) GLOOP_F4_LAMBDA {
-            Reg a, b, c;
-            P::Split(row + x, a, b, c);
-            P::Put(out[0] + x, a);
-            P::Put(out[1] + x, b);
-            P::Put(out[2] + x, c);
+        // Q: the register pack, P or (for a short tail) four wide.
+        auto group = [&](auto pack, int x) GLOOP_F4_LAMBDA {
+            using Q = decltype(pack);
+            constexpr int QW = Q::kWidth;
+            typename Q::Reg a, b, c;
+            Q::Split(row + x, a, b, c);
+            Q::Put(out[0] + x, a);
+            Q::Put(out[1] + x, b);
+            Q::Put(out[2] + x, c);
             if (copyRow) {
                 const float* from = &row[x].x;
-                for (int k = 0; k < 3 * W; k += W) P::Put(copyRow + 3 * x + k, P::At(from + k));
+                for (int k = 0; k < 3 * QW; k += QW) Q::Put(copyRow + 3 * x + k, Q::At(from + k));
             }
         };
         int x = 0;
-        for (; x + W - 1 < w; x += W) group(x);
+        for (; x + W - 1 < w; x += W) group(P{}, x);
         if (x < w) {
-            if (w >= W) {
-                group(w - W);  // the last W again, overlapping
+            if (W == 8 && w - x <= 4) {
+                group(SurfacePack<Float4>{}, w - 4);  // the last four again, overlapping
+            } else if (w >= W) {
+                group(P{}, w - W);  // the last W again, overlapping
             } else {
                 for (; x < w; ++x) out[0][x] = row[x].x, out[1][x] = row[x].y, out[2][x] = row[x].z;
                 if (copy) std::memcpy(copyRow, row, sizeof(Vector3) * static_cast<size_t>(w));
@@ -188,29 +193,32 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
         // The overrun past the last cell, and the slot after it, back to zero faces.
         for (int c = 0; c < 6; ++c) P::Put(out[c] + cw + 1, P::None());
     };
-    const Reg tiny = P::Broadcast(1e-5f), zero = P::None();
     // Every group is listed with a bit per quad that has a normal to turn, and turned after
     // the pass: that keeps an unpredictable branch and a second division chain out of the
     // summing loop. The list is written at fixed places: a store whose address waited on
     // the group's result would hold the next groups' loads back behind it.
     uintptr_t* groups = view.groups;
     int groupCount = 0;
-    auto vertexGroup = [&](float* const* below, float* const* above, int x, Vector3* out) GLOOP_F4_LAMBDA {
+    // Q: the register pack, P or (for a short tail) four wide.
+    auto vertexGroup = [&](auto pack, float* const* below, float* const* above, int x, Vector3* out) GLOOP_F4_LAMBDA {
+        using Q = decltype(pack);
+        using R = typename Q::Reg;
+        const R none = Q::None();
         auto sum = [&](int f, int g) GLOOP_F4_LAMBDA {
-            Reg s = zero;
-            s = s + P::At(below[f] + x);
-            s = s + P::At(below[g] + x);
-            s = s + P::At(below[f] + x + 1);
-            s = s + P::At(above[g] + x);
-            s = s + P::At(above[f] + x + 1);
-            return s + P::At(above[g] + x + 1);
+            R s = none;
+            s = s + Q::At(below[f] + x);
+            s = s + Q::At(below[g] + x);
+            s = s + Q::At(below[f] + x + 1);
+            s = s + Q::At(above[g] + x);
+            s = s + Q::At(above[f] + x + 1);
+            return s + Q::At(above[g] + x + 1);
         };
-        Reg nx = sum(0, 3), ny = sum(1, 4), nz = sum(2, 5);
-        Normalise(nx, ny, nz, tiny);
-        P::Merge(out, nx, ny, nz);
-        const int away = P::Signs(Greater(nz, zero));
+        R nx = sum(0, 3), ny = sum(1, 4), nz = sum(2, 5);
+        Normalise(nx, ny, nz, Q::Broadcast(1e-5f));
+        Q::Merge(out, nx, ny, nz);
+        const int away = Q::Signs(Greater(nz, none));
         uintptr_t bits = 0;
-        for (int q = 0; q < W / 4; ++q) bits |= static_cast<uintptr_t>((away >> (4 * q)) & 0xF ? 1 : 0) << q;
+        for (int q = 0; q < Q::kWidth / 4; ++q) bits |= static_cast<uintptr_t>((away >> (4 * q)) & 0xF ? 1 : 0) << q;
         groups[groupCount++] = reinterpret_cast<uintptr_t>(out) | bits;
     };
 
@@ -229,15 +237,17 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
         float* const* above = v < ch ? faces[v % 3] : zeroRow;
         Vector3* out = view.normals + static_cast<size_t>(v) * w;
         int x = 0;
-        for (; x + W - 1 < w; x += W) vertexGroup(below, above, x, out + x);
+        for (; x + W - 1 < w; x += W) vertexGroup(P{}, below, above, x, out + x);
         if (x < w) {
-            // The row's last vertices: the last W again where the row is long enough (the
-            // same bits twice), otherwise through a scratch quad.
-            if (w >= W) {
-                vertexGroup(below, above, w - W, out + w - W);
+            // The row's last vertices: the last four or W again where the row is long enough
+            // (the same bits twice), otherwise through a scratch quad.
+            if (W == 8 && w - x <= 4) {
+                vertexGroup(SurfacePack<Float4>{}, below, above, w - 4, out + w - 4);
+            } else if (w >= W) {
+                vertexGroup(P{}, below, above, w - W, out + w - W);
             } else {
                 Vector3 tail[W];
-                vertexGroup(below, above, 0, tail);
+                vertexGroup(P{}, below, above, 0, tail);
                 TurnGroup<Reg>(tail);
                 --groupCount;
                 for (int k = 0; k < w; ++k) out[k] = tail[k];
