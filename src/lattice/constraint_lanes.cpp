@@ -195,7 +195,7 @@ GLOOP_F4 Float4 MaskOf(bool a, bool b, bool c, bool d) {
 // the records the pass reads: (x, y, z, 1 | vx, vy, vz, 0), or (x, y, z, 0 | 0, 0, 0, 0) for a
 // fixed point.
 void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const VectorData* data, float keep,
-                                float pull) {
+                                float pull, bool ownVelocities) {
     Record* rec = records_.data();
     const int n = pointCount_;
     const Float4 k = Splat(keep), pl = Splat(pull), low = Splat(-6.0f), high = Splat(6.0f), one = Splat(1.0f);
@@ -205,8 +205,12 @@ void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const 
         Deinterleave(&from[i].x, px, py, pz);
         Deinterleave(&rest[i].x, rx, ry, rz);
         // A velocity's 16 bytes run into its VectorData's next field, which the transpose drops.
-        Float4 vx = LoadUnaligned(&data[i].velocity.x), vy = LoadUnaligned(&data[i + 1].velocity.x);
-        Float4 vz = LoadUnaligned(&data[i + 2].velocity.x), unused = LoadUnaligned(&data[i + 3].velocity.x);
+        // The records' own velocities are read from the lines this writes anyway.
+        const float* v0 = ownVelocities ? &rec[i].vx : &data[i].velocity.x;
+        const size_t step = ownVelocities ? sizeof(Record) : sizeof(VectorData);
+        auto at = [&](int l) { return reinterpret_cast<const float*>(reinterpret_cast<const char*>(v0) + l * step); };
+        Float4 vx = LoadUnaligned(at(0)), vy = LoadUnaligned(at(1));
+        Float4 vz = LoadUnaligned(at(2)), unused = LoadUnaligned(at(3));
         Transpose(vx, vy, vz, unused);
         const Float4 fixed = MaskOf(data[i].isCurrentlyFixed, data[i + 1].isCurrentlyFixed,
                                     data[i + 2].isCurrentlyFixed, data[i + 3].isCurrentlyFixed);
@@ -232,7 +236,7 @@ void ConstraintLanes::Integrate(const Vector3* from, const Vector3* rest, const 
             rec[i] = Record{p.x, p.y, p.z, 0, 0, 0, 0, 0};
             continue;
         }
-        const Vector3 v = d.velocity * keep;
+        const Vector3 v = (ownVelocities ? Vector3(rec[i].vx, rec[i].vy, rec[i].vz) : d.velocity) * keep;
         const float z = Clamp(p.z + (rest[i].z - p.z) * pull + v.z, -6.0f, 6.0f);
         rec[i] = Record{p.x + v.x, p.y + v.y, z, 1, v.x, v.y, v.z, 0};
     }
@@ -262,14 +266,12 @@ void ConstraintLanes::Store(Vector3* pos, VectorData* data) const {
     const int n = pointCount_;
     // Each position as the record's first 16 bytes: the fourth lands on the next point's x,
     // which the next store writes; the last point is stored as three floats.
-    for (int i = 0; i + 1 < n; ++i) {
-        StoreUnaligned(&pos[i].x, simd::Load(&rec[i].px));
-        data[i].velocity = Vector3(rec[i].vx, rec[i].vy, rec[i].vz);
+    if (pos) {
+        for (int i = 0; i + 1 < n; ++i) StoreUnaligned(&pos[i].x, simd::Load(&rec[i].px));
+        for (int i = std::max(0, n - 1); i < n; ++i) pos[i] = Vector3(rec[i].px, rec[i].py, rec[i].pz);
     }
-    for (int i = std::max(0, n - 1); i < n; ++i) {
-        pos[i] = Vector3(rec[i].px, rec[i].py, rec[i].pz);
-        data[i].velocity = Vector3(rec[i].vx, rec[i].vy, rec[i].vz);
-    }
+    if (data)
+        for (int i = 0; i < n; ++i) data[i].velocity = Vector3(rec[i].vx, rec[i].vy, rec[i].vz);
 }
 
 void ConstraintLanes::Solve(float strength, float stretch, float tight) {

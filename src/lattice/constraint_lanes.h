@@ -20,14 +20,21 @@ public:
     bool usable() const { return usable_; }
 
     /// Frame step 8 straight into the lanes' records (the fused path of StepPhysics): the
-    /// integration's arithmetic on `from`, velocities from `data`.
-    void Integrate(const Vector3* from, const Vector3* rest, const VectorData* data, float keep, float pull);
+    /// integration's arithmetic on `from`, velocities from `data`, or with `ownVelocities`
+    /// those the records kept from the last Store.
+    void Integrate(const Vector3* from, const Vector3* rest, const VectorData* data, float keep, float pull,
+                   bool ownVelocities = false);
     /// The records from positions and velocities as they are (for a pass on its own).
     void Load(const Vector3* pos, const VectorData* data);
     /// One pass over the records; strength, stretch and tight as in ApplyMaterialStretch.
     void Solve(float strength, float stretch, float tight);
-    /// Positions and velocities back from the records.
+    /// Positions and velocities back from the records (either left out where null).
     void Store(Vector3* pos, VectorData* data) const;
+    /// Point i's velocity as the records hold it.
+    Vector3 velocity(int i) const {
+        const Record& r = records_[static_cast<size_t>(i)];
+        return Vector3(r.vx, r.vy, r.vz);
+    }
 
     /// Lanes per register: 8 where the processor runs the AVX build of the pass, else 4.
     int width() const { return width_; }

@@ -216,16 +216,14 @@ void GameManager::FadeInFadeOutPanel() {
 
 void GameManager::RecalcNormals() {
     if (!sheet.built() || !mesh) return;
-    sheet.ComputeNormals();
-    mesh->vertices = sheet.newPos();
-    mesh->normals = sheet.normals();
+    // Normals and the copy of the shape go straight into the mesh, in one pass.
+    sheet.ComputeNormals(mesh->normals, mesh->vertices);
     mesh->MarkPositionsChanged();
     CalculateRefractions();
 }
 
 void GameManager::CalculateRefractions() {
-    if (!sheet.UpdateRefractionUvs() || !mesh) return;
-    mesh->uv = sheet.uvs();
+    if (!mesh || !sheet.UpdateRefractionUvs(mesh->uv)) return;
     mesh->MarkAttributesChanged();
 }
 

@@ -35,6 +35,7 @@ std::vector<int> LatticeReference::CentreOutOrder(const LatticeSlime& s) {
 
 void LatticeReference::StepPhysics(LatticeSlime& s, const std::vector<int>& order) {
     if (!s.built()) return;
+    s.SyncVelocities();
     s.SwapBuffers();
     std::vector<Vector3>& pos = s.next();
     pos = s.prevPos();

@@ -59,11 +59,13 @@ void LatticeSlime::BuildSheet() {
         Log::Warning("Lattice size " + std::to_string(xmax) + " x " + std::to_string(ymax) +
                      " is outside 2..4096 points; the sheet is not built");
         vecData_.clear();
+        velocitiesInLanes_ = false;
         width_ = height_ = 0;
         return;
     }
     width_ = xmax;
     height_ = ymax;
+    velocitiesInLanes_ = false;  // the old sheet's
     const int n = width_ * height_;
     origPos_.assign(n, Vector3{});
     colors_.assign(n, Color(0, 0, 1, 1));
@@ -142,10 +144,12 @@ void LatticeSlime::SetPosition(int i, Vector3 p) {
 }
 
 void LatticeSlime::SetVelocity(int i, Vector3 v) {
+    SyncVelocities();
     if (i >= 0 && i < pointCount()) vecData_[i].velocity = v;
 }
 
 void LatticeSlime::AddVelocity(int i, Vector3 dv) {
+    SyncVelocities();
     if (i >= 0 && i < pointCount()) vecData_[i].velocity += dv;
 }
 
@@ -155,7 +159,14 @@ void LatticeSlime::SetConstraints(int i, std::vector<Constraint> constraints) {
     scheduleStale_ = true;
 }
 
+void LatticeSlime::SyncVelocities() const {
+    if (!velocitiesInLanes_) return;
+    velocitiesInLanes_ = false;
+    if (lanes_) lanes_->Store(nullptr, vecData_.data());
+}
+
 void LatticeSlime::RebuildConstraintSchedule() {
+    SyncVelocities();  // the records are laid out again
     if (!lanes_) lanes_ = std::make_unique<ConstraintLanes>();
     lanes_->Build(vecData_, CentreOut(width_, height_));
     scheduleStale_ = false;
@@ -261,6 +272,7 @@ void LatticeSlime::CalculateFingerTouch(const Finger& finger, int i, Vector3 pos
                                         Vector3 fingerDistance) {
     if (i < 0 || i >= pointCount()) return;
     flagsUnknown_ = true;
+    if (!finger.down() && finger.wasDown()) SyncVelocities();  // a release adds to velocities
     TouchPoint(*this, vecData_[i], !finger.down() && finger.wasDown(), i, pos, fingerPos, fingerDistance,
                prevPos().data(), next().data());
 }
@@ -615,6 +627,7 @@ void LatticeSlime::PressSamples(const Vector3* at, int count, Vector3 delta) {
 
 void LatticeSlime::PressFinger(const Finger& finger, Vector3 last, Vector3 current) {
     if (!built()) return;
+    if (!finger.down() && finger.wasDown()) SyncVelocities();  // a release adds to velocities
     SwapBuffers();
     RestoreOtherBuffer();
 
@@ -758,17 +771,20 @@ void LatticeSlime::StepPhysics() {
         return;
     }
     // The copy of prevPos into newPos, the integration and filling the lanes' records are one
-    // pass; the lanes write positions and velocities back.
+    // pass; the lanes write the positions back and keep the velocities for the next frame
+    // (vecData_ gets them when anything asks: most frames nothing does).
     SwapBuffers();
     const float keep = 1 - DecayOf(*this);
     physicsStrength = StrengthOf(*this);
-    lanes_->Integrate(prevPos().data(), origPos_.data(), vecData_.data(), keep, PullOf(*this));
+    lanes_->Integrate(prevPos().data(), origPos_.data(), vecData_.data(), keep, PullOf(*this), velocitiesInLanes_);
     lanes_->Solve(physicsStrength, stretchFactor, 2 - tightnessFactor);
-    lanes_->Store(next().data(), vecData_.data());
+    lanes_->Store(next().data(), nullptr);
+    velocitiesInLanes_ = true;
 }
 
 void LatticeSlime::Integrate() {
     if (!built()) return;
+    SyncVelocities();
     SwapBuffers();
     const float keep = 1 - DecayOf(*this), pull = PullOf(*this);
     physicsStrength = StrengthOf(*this);
@@ -791,6 +807,7 @@ void LatticeSlime::Integrate() {
 void LatticeSlime::ApplyConstraints() {
     if (!built()) return;
     if (scheduleStale_) RebuildConstraintSchedule();
+    SyncVelocities();
     if (lanes_->usable()) {
         lanes_->Load(next().data(), vecData_.data());
         lanes_->Solve(physicsStrength, stretchFactor, 2 - tightnessFactor);
@@ -802,6 +819,7 @@ void LatticeSlime::ApplyConstraints() {
 
 void LatticeSlime::ApplyMaterialStretch(int i) {
     if (i < 0 || i >= pointCount()) return;
+    SyncVelocities();
     Vector3* p = next().data();
     VectorData& a = vecData_[i];
     const size_t count = a.constraints.size();
@@ -834,9 +852,19 @@ void LatticeSlime::EasePhysicsSpeed(float dt) {
 }
 
 void LatticeSlime::ComputeNormals() {
+    if (built()) NormalsInto(normals_.data(), nullptr);
+}
+
+void LatticeSlime::ComputeNormals(std::vector<Vector3>& normals, std::vector<Vector3>& positions) {
     if (!built()) return;
+    normals.resize(static_cast<size_t>(pointCount()));
+    positions.resize(static_cast<size_t>(pointCount()));
+    NormalsInto(normals.data(), positions.data());
+}
+
+void LatticeSlime::NormalsInto(Vector3* normals, Vector3* copy) {
     const NormalsView view{
-        newPos().data(),     normals_.data(), width_, height_, soa_.data(), static_cast<size_t>(width_) + 12,
+        newPos().data(),     normals, copy, width_, height_, soa_.data(), static_cast<size_t>(width_) + 12,
         normalGroups_.data()};
 #if GLOOP_LATTICE_AVX
     if (LatticeRunsWide() && width_ >= 8) {
@@ -847,7 +875,15 @@ void LatticeSlime::ComputeNormals() {
     NormalsPass<Float4>(view);
 }
 
-bool LatticeSlime::UpdateRefractionUvs() {
+bool LatticeSlime::UpdateRefractionUvs() { return UvsInto(uvs_.data()); }
+
+bool LatticeSlime::UpdateRefractionUvs(std::vector<Vector2>& uvs) {
+    if (!built() || (refractionLevel == 0 && !isRefractionChanged)) return false;
+    uvs.resize(static_cast<size_t>(pointCount()));
+    return UvsInto(uvs.data());
+}
+
+bool LatticeSlime::UvsInto(Vector2* uvs) {
     if (!built()) return false;
     if (refractionLevel == 0 && !isRefractionChanged) return false;
     isRefractionChanged = refractionLevel != 0;
@@ -859,12 +895,12 @@ bool LatticeSlime::UpdateRefractionUvs() {
                 const int i = x + y * width_;
                 const float cx = x != 0 ? (p[i].z - p[i - 1].z) * r : 0.0f;
                 const float cy = y != 0 ? (p[i].z - p[i - width_].z) * r : 0.0f;
-                uvs_[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
+                uvs[i] = Vector2((p[i].x + hx) / xSize - cx, (p[i].y + hy) / ySize - cy);
             }
         return true;
     }
     // The normals' rows are free here: the first holds the depths of the row below.
-    const UvView view{newPos().data(), uvs_.data(), width_, height_, soa_.data(), refractionLevel, xSize, ySize};
+    const UvView view{newPos().data(), uvs, width_, height_, soa_.data(), refractionLevel, xSize, ySize};
 #if GLOOP_LATTICE_AVX
     if (LatticeRunsWide() && width_ >= 8) {
         RefractionUvsWide(view);
@@ -942,9 +978,11 @@ float LatticeSlime::BorderMaxOffset() const {
 float LatticeSlime::MeanPointSpeed() const {
     double sum = 0;
     int count = 0;
-    for (const VectorData& d : vecData_) {
+    // Read where the velocities are, so that asking every frame costs no write-back.
+    for (int i = 0; i < pointCount(); ++i) {
+        const VectorData& d = vecData_[i];
         if (d.isCurrentlyFixed) continue;
-        sum += d.velocity.magnitude();
+        sum += (velocitiesInLanes_ ? lanes_->velocity(i) : d.velocity).magnitude();
         ++count;
     }
     return count > 0 ? static_cast<float>(sum / count) : 0.0f;

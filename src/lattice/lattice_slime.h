@@ -86,7 +86,7 @@ public:
     const std::vector<Vector2>& startUvs() const { return startUvs_; }   ///< flat coordinates of the rest shape
     const std::vector<Color>& colors() const { return colors_; }         ///< vertex colours
     const std::vector<int>& tris() const { return tris_; }               ///< triangle indices
-    const std::vector<VectorData>& vecData() const { return vecData_; }  ///< per-point state
+    const std::vector<VectorData>& vecData() const { return Synced(); }  ///< per-point state
     const std::vector<Vector3>& normals() const { return normals_; }     ///< camera-facing, from ComputeNormals
 
     /// Rest shape, triangles, points and constraints from the current field values, the
@@ -134,8 +134,14 @@ public:
     /// Area-weighted normals of newPos from the grid's known triangles, turned to face the
     /// camera (z <= 0).
     void ComputeNormals();
+    /// The same normals for a mesh, in one pass: written into `normals` rather than normals(),
+    /// and newPos copied into `positions` as it is read (both sized to pointCount()).
+    void ComputeNormals(std::vector<Vector3>& normals, std::vector<Vector3>& positions);
     /// Recomputes uvs; false when refraction is off and already restored (nothing to hand on).
     bool UpdateRefractionUvs();
+    /// The same for a mesh: the coordinates written into `uvs` (sized to pointCount()) rather
+    /// than uvs(); false, leaving `uvs` alone, when there is nothing to hand on.
+    bool UpdateRefractionUvs(std::vector<Vector2>& uvs);
 
     // Texture hue on pixel arrays.
     static std::vector<Vector3> GetPixelHSVs(const std::vector<Color>& pixels);
@@ -179,6 +185,14 @@ private:
         return buffers_[current_];
     }
     void RebuildConstraintSchedule();
+    /// The velocities back into vecData_ where the lanes' records hold the current ones.
+    void SyncVelocities() const;
+    const std::vector<VectorData>& Synced() const {
+        SyncVelocities();
+        return vecData_;
+    }
+    void NormalsInto(Vector3* normals, Vector3* copy);  // copy: newPos's copy, or null
+    bool UvsInto(Vector2* uvs);
 
     int width_ = 0, height_ = 0;
     std::vector<Vector3> buffers_[2];  // newPos1 and newPos2
@@ -187,7 +201,10 @@ private:
     std::vector<Vector2> uvs_, startUvs_;
     std::vector<Color> colors_;
     std::vector<int> tris_;
-    std::vector<VectorData> vecData_;
+    // Between frames of the fused path the lanes' records hold the velocities and vecData_'s
+    // lag (velocitiesInLanes_); whatever reads or writes them there syncs first.
+    mutable std::vector<VectorData> vecData_;
+    mutable bool velocitiesInLanes_ = false;
     std::vector<Vector3> normals_;
 
     std::unique_ptr<ConstraintLanes> lanes_;  // the constraint pass's own layout

@@ -38,22 +38,45 @@ struct SurfacePack<Float8> {
     static GLOOP_F4 Float8 Pick(Float8 mask, Float8 a, Float8 b) { return {_mm256_blendv_ps(b.v, a.v, mask.v)}; }
     static GLOOP_F4 void Split(const Vector3* p, Float8& x, Float8& y, Float8& z) {
         const float* f = &p->x;
-        const __m256 a = Halves(f, f + 12), b = Halves(f + 4, f + 16), c = Halves(f + 8, f + 20);
-        x.v = Shuffle8<0, 1, 0, 2>(Shuffle8<0, 3, 2, 2>(a, b), Shuffle8<2, 2, 1, 1>(b, c));
-        y.v = Shuffle8<0, 2, 0, 2>(Shuffle8<1, 1, 0, 0>(a, b), Shuffle8<3, 3, 2, 2>(b, c));
-        z.v = Shuffle8<0, 2, 0, 2>(Shuffle8<2, 2, 1, 1>(a, b), Shuffle8<0, 0, 3, 3>(c, c));
+        SplitHalves(Halves(f, f + 12), Halves(f + 4, f + 16), Halves(f + 8, f + 20), x, y, z);
+    }
+    /// Quads a and b (points 0-3 and 4-7).
+    static GLOOP_F4 void SplitQuads(const Vector3* a, const Vector3* b, Float8& x, Float8& y, Float8& z) {
+        const float *f = &a->x, *g = &b->x;
+        SplitHalves(Halves(f, g), Halves(f + 4, g + 4), Halves(f + 8, g + 8), x, y, z);
     }
     static GLOOP_F4 void Merge(Vector3* p, Float8 x, Float8 y, Float8 z) {
-        const __m256 xyLow = _mm256_unpacklo_ps(x.v, y.v), xyHigh = _mm256_unpackhi_ps(x.v, y.v);
-        const __m256 zx01 = Shuffle8<0, 0, 1, 1>(z.v, x.v), yz11 = Shuffle8<1, 1, 1, 1>(y.v, z.v);
-        const __m256 zx23 = Shuffle8<2, 2, 3, 3>(z.v, x.v), yz33 = Shuffle8<3, 3, 3, 3>(y.v, z.v);
-        const __m256 a = Shuffle8<0, 1, 0, 2>(xyLow, zx01);   // points 0 and 4: x y z x
-        const __m256 b = Shuffle8<0, 2, 0, 1>(yz11, xyHigh);  // y z x y
-        const __m256 c = Shuffle8<0, 2, 0, 2>(zx23, yz33);    // z x y z
+        __m256 a, b, c;
+        MergeHalves(x, y, z, a, b, c);
         float* f = &p->x;
         _mm256_storeu_ps(f, _mm256_permute2f128_ps(a, b, 0x20));
         _mm256_storeu_ps(f + 8, _mm256_permute2f128_ps(c, a, 0x30));
         _mm256_storeu_ps(f + 16, _mm256_permute2f128_ps(b, c, 0x31));
+    }
+    static GLOOP_F4 void MergeQuads(Vector3* qa, Vector3* qb, Float8 x, Float8 y, Float8 z) {
+        __m256 a, b, c;
+        MergeHalves(x, y, z, a, b, c);
+        float *f = &qa->x, *g = &qb->x;
+        _mm_storeu_ps(f, _mm256_castps256_ps128(a));
+        _mm_storeu_ps(f + 4, _mm256_castps256_ps128(b));
+        _mm_storeu_ps(f + 8, _mm256_castps256_ps128(c));
+        _mm_storeu_ps(g, _mm256_extractf128_ps(a, 1));
+        _mm_storeu_ps(g + 4, _mm256_extractf128_ps(b, 1));
+        _mm_storeu_ps(g + 8, _mm256_extractf128_ps(c, 1));
+    }
+    // Each half: the 12 floats of four points, as three registers, to and from x, y, z.
+    static GLOOP_F4 void SplitHalves(__m256 a, __m256 b, __m256 c, Float8& x, Float8& y, Float8& z) {
+        x.v = Shuffle8<0, 1, 0, 2>(Shuffle8<0, 3, 2, 2>(a, b), Shuffle8<2, 2, 1, 1>(b, c));
+        y.v = Shuffle8<0, 2, 0, 2>(Shuffle8<1, 1, 0, 0>(a, b), Shuffle8<3, 3, 2, 2>(b, c));
+        z.v = Shuffle8<0, 2, 0, 2>(Shuffle8<2, 2, 1, 1>(a, b), Shuffle8<0, 0, 3, 3>(c, c));
+    }
+    static GLOOP_F4 void MergeHalves(Float8 x, Float8 y, Float8 z, __m256& a, __m256& b, __m256& c) {
+        const __m256 xyLow = _mm256_unpacklo_ps(x.v, y.v), xyHigh = _mm256_unpackhi_ps(x.v, y.v);
+        const __m256 zx01 = Shuffle8<0, 0, 1, 1>(z.v, x.v), yz11 = Shuffle8<1, 1, 1, 1>(y.v, z.v);
+        const __m256 zx23 = Shuffle8<2, 2, 3, 3>(z.v, x.v), yz33 = Shuffle8<3, 3, 3, 3>(y.v, z.v);
+        a = Shuffle8<0, 1, 0, 2>(xyLow, zx01);   // points 0 and 4: x y z x
+        b = Shuffle8<0, 2, 0, 1>(yz11, xyHigh);  // y z x y
+        c = Shuffle8<0, 2, 0, 2>(zx23, yz33);    // z x y z
     }
     /// (last[7], a[0], ..., a[6]).
     static GLOOP_F4 Float8 ShiftIn(Float8 last, Float8 a) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/engine/float4.h"
 #include "platform/engine/math.h"
@@ -16,11 +17,13 @@ namespace gloop {
 struct NormalsView {
     const Vector3* points;
     Vector3* normals;
+    Vector3* copy;  // where the points are copied as they are read, or null
     int width, height;
     float* rows;  // 33 rows of `stride` floats, stride at least width + 12, zero at first: the
                   // zero row and the slots left of the first cells are never written
     size_t stride;
-    uintptr_t* groups;  // room for height * (width / 4 + 2) groups
+    uintptr_t* groups;  // room for 2 * height * (width / 4 + 2) entries: the groups, then the
+                        // quads to turn
 };
 
 // What the refraction coordinates read and write.
@@ -85,14 +88,30 @@ GLOOP_F4 void Normalise(Reg& a, Reg& b, Reg& c, Reg tiny) {
 // does, and are normalised again; lanes that face the camera keep their bits, so turning a
 // normal twice is the same as once.
 template <class Reg>
+GLOOP_F4 void TurnLanes(Reg& nx, Reg& ny, Reg& nz) {
+    using P = SurfacePack<Reg>;
+    const Reg flip = Greater(nz, P::None());
+    Reg mx = nx, my = ny, mz = nz ^ P::Broadcast(-0.0f);
+    Normalise(mx, my, mz, P::Broadcast(1e-5f));
+    // flip ? m : n as bit operations (a blend on this mask came out lane by lane with branches).
+    nx = ((mx ^ nx) & flip) ^ nx, ny = ((my ^ ny) & flip) ^ ny, nz = ((mz ^ nz) & flip) ^ nz;
+}
+template <class Reg>
 GLOOP_F4 void TurnGroup(Vector3* out) {
     using P = SurfacePack<Reg>;
     Reg nx, ny, nz;
     P::Split(out, nx, ny, nz);
-    const Reg flip = Greater(nz, P::None());
-    Reg mx = nx, my = ny, mz = nz ^ P::Broadcast(-0.0f);
-    Normalise(mx, my, mz, P::Broadcast(1e-5f));
-    P::Merge(out, P::Pick(flip, mx, nx), P::Pick(flip, my, ny), P::Pick(flip, mz, nz));
+    TurnLanes(nx, ny, nz);
+    P::Merge(out, nx, ny, nz);
+}
+// Two quads anywhere at once, in a pack that splits and merges them (eight wide).
+template <class Reg>
+GLOOP_F4 void TurnQuads(Vector3* a, Vector3* b) {
+    using P = SurfacePack<Reg>;
+    Reg nx, ny, nz;
+    P::SplitQuads(a, b, nx, ny, nz);
+    TurnLanes(nx, ny, nz);
+    P::MergeQuads(a, b, nx, ny, nz);
 }
 
 // Same sums as a loop over the triangle list that adds each face's cross product to its
@@ -123,22 +142,35 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
         for (int c = 0; c < 6; ++c) faces[r][c] = view.rows + (9 + r * 6 + c) * stride;
     float* const* zeroRow = faces[3];
 
+    // The copy of the points (for a mesh) is made here, where each row is read anyway.
+    Vector3* const copy = view.copy;
     auto split = [&](int y, float* const* out) GLOOP_F4_LAMBDA {
         const Vector3* row = p + static_cast<size_t>(y) * w;
-        auto group = [&](int x) GLOOP_F4_LAMBDA {
-            Reg a, b, c;
-            P::Split(row + x, a, b, c);
-            P::Put(out[0] + x, a);
-            P::Put(out[1] + x, b);
-            P::Put(out[2] + x, c);
+        float* const copyRow = copy ? &copy[static_cast<size_t>(y) * w].x : nullptr;
+        // Q: the register pack, P or (for a short tail) four wide.
+        auto group = [&](auto pack, int x) GLOOP_F4_LAMBDA {
+            using Q = decltype(pack);
+            constexpr int QW = Q::kWidth;
+            typename Q::Reg a, b, c;
+            Q::Split(row + x, a, b, c);
+            Q::Put(out[0] + x, a);
+            Q::Put(out[1] + x, b);
+            Q::Put(out[2] + x, c);
+            if (copyRow) {
+                const float* from = &row[x].x;
+                for (int k = 0; k < 3 * QW; k += QW) Q::Put(copyRow + 3 * x + k, Q::At(from + k));
+            }
         };
         int x = 0;
-        for (; x + W - 1 < w; x += W) group(x);
+        for (; x + W - 1 < w; x += W) group(P{}, x);
         if (x < w) {
-            if (w >= W) {
-                group(w - W);  // the last W again, overlapping
+            if (W == 8 && w - x <= 4) {
+                group(SurfacePack<Float4>{}, w - 4);  // the last four again, overlapping
+            } else if (w >= W) {
+                group(P{}, w - W);  // the last W again, overlapping
             } else {
                 for (; x < w; ++x) out[0][x] = row[x].x, out[1][x] = row[x].y, out[2][x] = row[x].z;
+                if (copy) std::memcpy(copyRow, row, sizeof(Vector3) * static_cast<size_t>(w));
             }
         }
     };
@@ -161,29 +193,32 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
         // The overrun past the last cell, and the slot after it, back to zero faces.
         for (int c = 0; c < 6; ++c) P::Put(out[c] + cw + 1, P::None());
     };
-    const Reg tiny = P::Broadcast(1e-5f), zero = P::None();
     // Every group is listed with a bit per quad that has a normal to turn, and turned after
     // the pass: that keeps an unpredictable branch and a second division chain out of the
     // summing loop. The list is written at fixed places: a store whose address waited on
     // the group's result would hold the next groups' loads back behind it.
     uintptr_t* groups = view.groups;
     int groupCount = 0;
-    auto vertexGroup = [&](float* const* below, float* const* above, int x, Vector3* out) GLOOP_F4_LAMBDA {
+    // Q: the register pack, P or (for a short tail) four wide.
+    auto vertexGroup = [&](auto pack, float* const* below, float* const* above, int x, Vector3* out) GLOOP_F4_LAMBDA {
+        using Q = decltype(pack);
+        using R = typename Q::Reg;
+        const R none = Q::None();
         auto sum = [&](int f, int g) GLOOP_F4_LAMBDA {
-            Reg s = zero;
-            s = s + P::At(below[f] + x);
-            s = s + P::At(below[g] + x);
-            s = s + P::At(below[f] + x + 1);
-            s = s + P::At(above[g] + x);
-            s = s + P::At(above[f] + x + 1);
-            return s + P::At(above[g] + x + 1);
+            R s = none;
+            s = s + Q::At(below[f] + x);
+            s = s + Q::At(below[g] + x);
+            s = s + Q::At(below[f] + x + 1);
+            s = s + Q::At(above[g] + x);
+            s = s + Q::At(above[f] + x + 1);
+            return s + Q::At(above[g] + x + 1);
         };
-        Reg nx = sum(0, 3), ny = sum(1, 4), nz = sum(2, 5);
-        Normalise(nx, ny, nz, tiny);
-        P::Merge(out, nx, ny, nz);
-        const int away = P::Signs(Greater(nz, zero));
+        R nx = sum(0, 3), ny = sum(1, 4), nz = sum(2, 5);
+        Normalise(nx, ny, nz, Q::Broadcast(1e-5f));
+        Q::Merge(out, nx, ny, nz);
+        const int away = Q::Signs(Greater(nz, none));
         uintptr_t bits = 0;
-        for (int q = 0; q < W / 4; ++q) bits |= static_cast<uintptr_t>((away >> (4 * q)) & 0xF ? 1 : 0) << q;
+        for (int q = 0; q < Q::kWidth / 4; ++q) bits |= static_cast<uintptr_t>((away >> (4 * q)) & 0xF ? 1 : 0) << q;
         groups[groupCount++] = reinterpret_cast<uintptr_t>(out) | bits;
     };
 
@@ -202,30 +237,41 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
         float* const* above = v < ch ? faces[v % 3] : zeroRow;
         Vector3* out = view.normals + static_cast<size_t>(v) * w;
         int x = 0;
-        for (; x + W - 1 < w; x += W) vertexGroup(below, above, x, out + x);
+        for (; x + W - 1 < w; x += W) vertexGroup(P{}, below, above, x, out + x);
         if (x < w) {
-            // The row's last vertices: the last W again where the row is long enough (the
-            // same bits twice), otherwise through a scratch quad.
-            if (w >= W) {
-                vertexGroup(below, above, w - W, out + w - W);
+            // The row's last vertices: the last four or W again where the row is long enough
+            // (the same bits twice), otherwise through a scratch quad.
+            if (W == 8 && w - x <= 4) {
+                vertexGroup(SurfacePack<Float4>{}, below, above, w - 4, out + w - 4);
+            } else if (w >= W) {
+                vertexGroup(P{}, below, above, w - W, out + w - W);
             } else {
                 Vector3 tail[W];
-                vertexGroup(below, above, 0, tail);
+                vertexGroup(P{}, below, above, 0, tail);
                 TurnGroup<Reg>(tail);
                 --groupCount;
                 for (int k = 0; k < w; ++k) out[k] = tail[k];
             }
         }
     }
-    // The marked quads turned, four normals at a time. (Turning whole groups of eight, or
+    // The marked quads listed without a branch (which quads face away is anyone's guess, and
+    // each wrong guess would restart a turn's chain of a root and a division), then turned
+    // two quads at a time where registers hold eight. (Turning whole groups of eight, or
     // only the marked normals gathered eight at a time, came out slower.)
+    Vector3** turn = reinterpret_cast<Vector3**>(groups + groupCount);
+    int turns = 0;
     for (int g = 0; g < groupCount; ++g) {
         const uintptr_t entry = groups[g];
-        if ((entry & 3) == 0) continue;
-        float* out = reinterpret_cast<float*>(entry & ~static_cast<uintptr_t>(3));
-        for (int q = 0; q < W / 4; ++q)
-            if (entry & (uintptr_t{1} << q)) TurnGroup<Float4>(reinterpret_cast<Vector3*>(out + 12 * q));
+        Vector3* out = reinterpret_cast<Vector3*>(entry & ~static_cast<uintptr_t>(3));
+        for (int q = 0; q < W / 4; ++q) {
+            turn[turns] = out + 4 * q;
+            turns += static_cast<int>((entry >> q) & 1);
+        }
     }
+    int t = 0;
+    if constexpr (W == 8)
+        for (; t + 1 < turns; t += 2) TurnQuads<Reg>(turn[t], turn[t + 1]);
+    for (; t < turns; ++t) TurnGroup<Float4>(turn[t]);
 }
 
 // The refraction coordinates W points of a row at a time, the same expressions lane by

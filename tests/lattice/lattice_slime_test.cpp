@@ -210,6 +210,57 @@ TEST(LatticeSlime, FastPassesMatchThePlainCentreOutOrderBitForBit) {
     }
 }
 
+TEST(LatticeSlime, VelocitiesKeptInTheLanesBetweenFramesReachEveryReader) {
+    // The fused frame leaves the velocities in the lanes' records; frames here never ask for
+    // them in between, so the next frame takes them from there. A release's kick, SetVelocity,
+    // AddVelocity, an edit of the constraints and the plain pass must each see and leave the
+    // velocities the plain order has; the shape shows any that went astray a frame later.
+    LatticeSlime fast = LivelySheet(41, 41, FlipProtectionLevel::None),
+                 plain = LivelySheet(41, 41, FlipProtectionLevel::None);
+    const std::vector<int> order = LatticeReference::CentreOutOrder(plain);
+    const int centre = fast.vi(20, 20), far = fast.vi(8, 30);
+    bool same = true;
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        fast.ResetFixedFlags();
+        plain.ResetFixedFlags();
+        const bool down = frame % 10 < 7, before = frame % 10 != 0 && frame % 10 < 8;
+        if (down || before) {
+            const Vector3 last(0.1f * (frame - 1), 0.2f, 0), now(0.1f * frame, 0.2f, 0);
+            fast.PressFinger(Down(down, before), last, now);
+            LatticeReference::PressFinger(plain, Down(down, before), last, now);
+        }
+        if (frame == 12) {
+            fast.AddVelocity(centre, Vector3(0.01f, 0, -0.02f));
+            plain.AddVelocity(centre, Vector3(0.01f, 0, -0.02f));
+        }
+        if (frame == 23) {
+            fast.SetVelocity(far, Vector3(0, 0.03f, 0.01f));
+            plain.SetVelocity(far, Vector3(0, 0.03f, 0.01f));
+        }
+        if (frame == 31) {
+            std::vector<Constraint> kept = plain.vecData()[centre].constraints;
+            kept.pop_back();
+            fast.SetConstraints(centre, kept);
+            plain.SetConstraints(centre, kept);
+        }
+        if (frame % 13 == 5) {
+            fast.Integrate();
+            fast.ApplyConstraints();
+        } else {
+            fast.StepPhysics();
+        }
+        LatticeReference::StepPhysics(plain, order);
+        fast.EasePhysicsSpeed(1 / 60.0f);
+        plain.EasePhysicsSpeed(1 / 60.0f);
+        if (!SameBits(fast.newPos(), plain.newPos())) same = false;
+        EXPECT_EQ(fast.MeanPointSpeed(), plain.MeanPointSpeed());
+    }
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(SameVelocities(fast, plain));
+    EXPECT_GT(fast.MeanPointSpeed(), 0.0f);
+}
+
 TEST(LatticeSlime, NormalsAndRefractionMatchThePlainLoopsOnNarrowAndOddSheets) {
     // Rows shorter than four (or eight) vertices and rows that do not divide by four (or
     // eight) take the tail paths; a crumpled shape turns faces away from the camera and makes
@@ -231,6 +282,14 @@ TEST(LatticeSlime, NormalsAndRefractionMatchThePlainLoopsOnNarrowAndOddSheets) {
         s.refractionLevel = -0.35f;  // a negative strength makes -0 differences
         ASSERT_TRUE(s.UpdateRefractionUvs());
         EXPECT_TRUE(SameBits(s.uvs(), LatticeReference::RefractionUvs(s)));
+        // Straight into a mesh's arrays (sized by the sheet, whatever they held): the same bits.
+        std::vector<Vector3> normals(3), positions;
+        std::vector<Vector2> uv(s.pointCount() + 5);
+        s.ComputeNormals(normals, positions);
+        ASSERT_TRUE(s.UpdateRefractionUvs(uv));
+        EXPECT_TRUE(SameBits(normals, s.normals()));
+        EXPECT_TRUE(SameBits(positions, s.newPos()));
+        EXPECT_TRUE(SameBits(uv, s.uvs()));
     }
 }
 
@@ -594,6 +653,9 @@ TEST(LatticeSlime, RefractionOffsetsAndTheOneRestoringPass) {
     s.SetPosition(i, s.newPos()[i] + Vector3(1, 1, 0));
     EXPECT_FALSE(s.UpdateRefractionUvs());
     EXPECT_EQ(s.uvs()[i], restored);
+    std::vector<Vector2> mesh(1);  // a mesh's coordinates are left as they are, too
+    EXPECT_FALSE(s.UpdateRefractionUvs(mesh));
+    EXPECT_EQ(mesh.size(), 1u);
 }
 
 float HueOf(const Color& c) {
