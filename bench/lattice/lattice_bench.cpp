@@ -62,7 +62,8 @@ void FloorCounters(benchmark::State& state, const LatticeSlime& s) {
 
 // The game's frame with its phases timed: fingers (reset and finger pass), physics
 // (integration and constraint pass, fused as the game runs them), normals (written into the
-// mesh with the copy of the shape), and the rest (refraction coordinates into the mesh, easing).
+// mesh with the copy of the shape and the refraction coordinates, in one pass), and the rest
+// (easing).
 void BM_LatticeFrame(benchmark::State& state) {
     if (!Checked(state)) return;
     LatticeSlime s = bench::BenchSheet(static_cast<int>(state.range(0)));
@@ -79,9 +80,8 @@ void BM_LatticeFrame(benchmark::State& state) {
         const Clock::time_point t1 = Clock::now();
         s.StepPhysics();
         const Clock::time_point t2 = Clock::now();
-        s.ComputeNormals(mesh.normals, mesh.vertices);
+        s.ComputeNormals(mesh.normals, mesh.vertices, mesh.uv);
         const Clock::time_point t3 = Clock::now();
-        s.UpdateRefractionUvs(mesh.uv);
         s.EasePhysicsSpeed(1 / 60.0f);
         benchmark::DoNotOptimize(mesh.vertices.data());
         const Clock::time_point t4 = Clock::now();

@@ -35,14 +35,13 @@ inline Finger HeldFinger() {
 }
 
 /// The game's frame: reset, finger pass, integration and constraints, normals (written into
-/// the mesh with the copy of the shape), refraction coordinates (into the mesh), easing.
+/// the mesh with the copy of the shape and the refraction coordinates, in one pass), easing.
 inline void FastFrame(LatticeSlime& s, const FingerScript& fingers, int frame, MeshCopy& mesh) {
     const Finger down = HeldFinger();
     s.ResetFixedFlags();
     for (int f = 0; f < fingers.fingers(); ++f) s.PressFinger(down, fingers.At(f, frame - 1), fingers.At(f, frame));
     s.StepPhysics();
-    s.ComputeNormals(mesh.normals, mesh.vertices);
-    s.UpdateRefractionUvs(mesh.uv);
+    s.ComputeNormals(mesh.normals, mesh.vertices, mesh.uv);
     s.EasePhysicsSpeed(1 / 60.0f);
 }
 

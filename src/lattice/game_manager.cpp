@@ -216,10 +216,11 @@ void GameManager::FadeInFadeOutPanel() {
 
 void GameManager::RecalcNormals() {
     if (!sheet.built() || !mesh) return;
-    // Normals and the copy of the shape go straight into the mesh, in one pass.
-    sheet.ComputeNormals(mesh->normals, mesh->vertices);
+    // Normals, the copy of the shape and the refraction coordinates go straight into the
+    // mesh, in one pass.
+    const bool uvs = sheet.ComputeNormals(mesh->normals, mesh->vertices, mesh->uv);
     mesh->MarkPositionsChanged();
-    CalculateRefractions();
+    if (uvs) mesh->MarkAttributesChanged();
 }
 
 void GameManager::CalculateRefractions() {

@@ -852,20 +852,45 @@ void LatticeSlime::EasePhysicsSpeed(float dt) {
 }
 
 void LatticeSlime::ComputeNormals() {
-    if (built()) NormalsInto(normals_.data(), nullptr);
+    if (built()) NormalsInto(normals_.data(), nullptr, nullptr);
 }
 
 void LatticeSlime::ComputeNormals(std::vector<Vector3>& normals, std::vector<Vector3>& positions) {
     if (!built()) return;
     normals.resize(static_cast<size_t>(pointCount()));
     positions.resize(static_cast<size_t>(pointCount()));
-    NormalsInto(normals.data(), positions.data());
+    NormalsInto(normals.data(), positions.data(), nullptr);
 }
 
-void LatticeSlime::NormalsInto(Vector3* normals, Vector3* copy) {
-    const NormalsView view{
-        newPos().data(),     normals, copy, width_, height_, soa_.data(), static_cast<size_t>(width_) + 12,
-        normalGroups_.data()};
+bool LatticeSlime::ComputeNormals(std::vector<Vector3>& normals, std::vector<Vector3>& positions,
+                                  std::vector<Vector2>& uvs) {
+    if (!built()) return false;
+    // Rows shorter than four points take the coordinates' own loop.
+    if ((refractionLevel == 0 && !isRefractionChanged) || width_ < 4) {
+        ComputeNormals(normals, positions);
+        return UpdateRefractionUvs(uvs);
+    }
+    isRefractionChanged = refractionLevel != 0;
+    normals.resize(static_cast<size_t>(pointCount()));
+    positions.resize(static_cast<size_t>(pointCount()));
+    uvs.resize(static_cast<size_t>(pointCount()));
+    NormalsInto(normals.data(), positions.data(), uvs.data());
+    return true;
+}
+
+void LatticeSlime::NormalsInto(Vector3* normals, Vector3* copy, Vector2* uvs) {
+    const NormalsView view{newPos().data(),
+                           normals,
+                           copy,
+                           width_,
+                           height_,
+                           soa_.data(),
+                           static_cast<size_t>(width_) + 12,
+                           normalGroups_.data(),
+                           uvs,
+                           refractionLevel,
+                           xSize,
+                           ySize};
 #if GLOOP_LATTICE_AVX
     if (LatticeRunsWide() && width_ >= 8) {
         NormalsWide(view);

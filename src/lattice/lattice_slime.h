@@ -137,6 +137,9 @@ public:
     /// The same normals for a mesh, in one pass: written into `normals` rather than normals(),
     /// and newPos copied into `positions` as it is read (both sized to pointCount()).
     void ComputeNormals(std::vector<Vector3>& normals, std::vector<Vector3>& positions);
+    /// Both of the above and UpdateRefractionUvs(uvs) in the same pass over the rows; returns
+    /// what UpdateRefractionUvs would.
+    bool ComputeNormals(std::vector<Vector3>& normals, std::vector<Vector3>& positions, std::vector<Vector2>& uvs);
     /// Recomputes uvs; false when refraction is off and already restored (nothing to hand on).
     bool UpdateRefractionUvs();
     /// The same for a mesh: the coordinates written into `uvs` (sized to pointCount()) rather
@@ -191,7 +194,7 @@ private:
         SyncVelocities();
         return vecData_;
     }
-    void NormalsInto(Vector3* normals, Vector3* copy);  // copy: newPos's copy, or null
+    void NormalsInto(Vector3* normals, Vector3* copy, Vector2* uvs);  // copy, uvs: or null
     bool UvsInto(Vector2* uvs);
 
     int width_ = 0, height_ = 0;

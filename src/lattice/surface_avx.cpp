@@ -40,6 +40,18 @@ struct SurfacePack<Float8> {
         const float* f = &p->x;
         SplitHalves(Halves(f, f + 12), Halves(f + 4, f + 16), Halves(f + 8, f + 20), x, y, z);
     }
+    /// Split, and the points copied to `to` as they are: whole registers loaded once, their
+    /// halves regrouped by blends.
+    static GLOOP_F4 void SplitCopy(const Vector3* p, Vector3* to, Float8& x, Float8& y, Float8& z) {
+        const float* f = &p->x;
+        const __m256 a = _mm256_loadu_ps(f), b = _mm256_loadu_ps(f + 8), c = _mm256_loadu_ps(f + 16);
+        float* t = &to->x;
+        _mm256_storeu_ps(t, a);
+        _mm256_storeu_ps(t + 8, b);
+        _mm256_storeu_ps(t + 16, c);
+        SplitHalves(_mm256_blend_ps(a, b, 0xF0), _mm256_permute2f128_ps(a, c, 0x21), _mm256_blend_ps(b, c, 0xF0), x, y,
+                    z);
+    }
     /// Quads a and b (points 0-3 and 4-7).
     static GLOOP_F4 void SplitQuads(const Vector3* a, const Vector3* b, Float8& x, Float8& y, Float8& z) {
         const float *f = &a->x, *g = &b->x;

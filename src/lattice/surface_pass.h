@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 
 #include "platform/engine/float4.h"
 #include "platform/engine/math.h"
@@ -24,6 +25,9 @@ struct NormalsView {
     size_t stride;
     uintptr_t* groups;  // room for 2 * height * (width / 4 + 2) entries: the groups, then the
                         // quads to turn
+    Vector2* uvs;       // where the refraction coordinates go as the rows are read, or null
+                        // (rows of at least four points)
+    float refraction, xSize, ySize;
 };
 
 // What the refraction coordinates read and write.
@@ -63,6 +67,11 @@ struct SurfacePack<Float4> {
     /// mask ? a : b per lane.
     static GLOOP_F4 Float4 Pick(Float4 mask, Float4 a, Float4 b) { return Select(mask, a, b); }
     static GLOOP_F4 void Split(const Vector3* p, Float4& x, Float4& y, Float4& z) { Deinterleave(&p->x, x, y, z); }
+    /// Split, and the points copied to `to` as they are.
+    static GLOOP_F4 void SplitCopy(const Vector3* p, Vector3* to, Float4& x, Float4& y, Float4& z) {
+        Deinterleave(&p->x, x, y, z);
+        for (int k = 0; k < 12; k += 4) StoreUnaligned(&to->x + k, LoadUnaligned(&p->x + k));
+    }
     static GLOOP_F4 void Merge(Vector3* p, Float4 x, Float4 y, Float4 z) { Interleave(&p->x, x, y, z); }
     /// (last[3], a[0], a[1], a[2]): each lane's left neighbour.
     static GLOOP_F4 Float4 ShiftIn(Float4 last, Float4 a) {
@@ -142,32 +151,61 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
         for (int c = 0; c < 6; ++c) faces[r][c] = view.rows + (9 + r * 6 + c) * stride;
     float* const* zeroRow = faces[3];
 
-    // The copy of the points (for a mesh) is made here, where each row is read anyway.
+    // The copy of the points (for a mesh) and the refraction coordinates are made here, where
+    // each row is read anyway. The coordinates: the same expressions as RefractionUvPass lane
+    // by lane, the depths below from the row split before.
     Vector3* const copy = view.copy;
-    auto split = [&](int y, float* const* out) GLOOP_F4_LAMBDA {
+    Vector2* const uvs = view.uvs;
+    const float refraction = view.refraction, xSize = view.xSize, ySize = view.ySize;
+    const float halfX = xSize * 0.5f, halfY = ySize * 0.5f;
+    auto split = [&](int y, float* const* out, const float* belowZ) GLOOP_F4_LAMBDA {
         const Vector3* row = p + static_cast<size_t>(y) * w;
-        float* const copyRow = copy ? &copy[static_cast<size_t>(y) * w].x : nullptr;
-        // Q: the register pack, P or (for a short tail) four wide.
+        Vector3* const copyRow = copy ? copy + static_cast<size_t>(y) * w : nullptr;
+        Vector2* const uvRow = uvs ? uvs + static_cast<size_t>(y) * w : nullptr;
+        // Q: the register pack, P or (for a short tail) four wide; `left` the depths one point
+        // to the left.
+        auto uvGroup = [&](auto pack, int x, auto px, auto py, auto pz, auto left) GLOOP_F4_LAMBDA {
+            using Q = decltype(pack);
+            using R = typename Q::Reg;
+            const R r = Q::Broadcast(refraction);
+            R cx = (pz - left) * r, cy = Q::None();
+            if (x == 0) cx = cx & Q::AllButFirst();
+            if (belowZ) cy = (pz - Q::At(belowZ + x)) * r;
+            Q::PutPairs(uvRow + x, (px + Q::Broadcast(halfX)) / Q::Broadcast(xSize) - cx,
+                        (py + Q::Broadcast(halfY)) / Q::Broadcast(ySize) - cy);
+        };
         auto group = [&](auto pack, int x) GLOOP_F4_LAMBDA {
             using Q = decltype(pack);
-            constexpr int QW = Q::kWidth;
             typename Q::Reg a, b, c;
-            Q::Split(row + x, a, b, c);
+            if (copyRow) Q::SplitCopy(row + x, copyRow + x, a, b, c);
+            else Q::Split(row + x, a, b, c);
             Q::Put(out[0] + x, a);
             Q::Put(out[1] + x, b);
             Q::Put(out[2] + x, c);
-            if (copyRow) {
-                const float* from = &row[x].x;
-                for (int k = 0; k < 3 * QW; k += QW) Q::Put(copyRow + 3 * x + k, Q::At(from + k));
+            return std::make_tuple(a, b, c);
+        };
+        // A tail group overlapping the last full one, with its own left neighbours.
+        auto tail = [&](auto pack, int x) GLOOP_F4_LAMBDA {
+            using Q = decltype(pack);
+            const auto [a, b, c] = group(pack, x);
+            if (uvRow) {
+                typename Q::Reg lx, ly, lz;
+                Q::Split(row + x - 1, lx, ly, lz);
+                uvGroup(pack, x, a, b, c, lz);
             }
         };
         int x = 0;
-        for (; x + W - 1 < w; x += W) group(P{}, x);
+        Reg last = P::None();  // the previous group's depths
+        for (; x + W - 1 < w; x += W) {
+            const auto [a, b, c] = group(P{}, x);
+            if (uvRow) uvGroup(P{}, x, a, b, c, P::ShiftIn(last, c));
+            last = c;
+        }
         if (x < w) {
             if (W == 8 && w - x <= 4) {
-                group(SurfacePack<Float4>{}, w - 4);  // the last four again, overlapping
+                tail(SurfacePack<Float4>{}, w - 4);  // the last four again, overlapping
             } else if (w >= W) {
-                group(P{}, w - W);  // the last W again, overlapping
+                tail(P{}, w - W);  // the last W again, overlapping
             } else {
                 for (; x < w; ++x) out[0][x] = row[x].x, out[1][x] = row[x].y, out[2][x] = row[x].z;
                 if (copy) std::memcpy(copyRow, row, sizeof(Vector3) * static_cast<size_t>(w));
@@ -226,10 +264,10 @@ GLOOP_F4 void NormalsPass(const NormalsView& view) {
     // cache: loads one slot off the stores' alignment would otherwise wait for them. Step y
     // splits point row y + 2, forms face row y (point rows y and y + 1) and sums vertex row
     // y - 1 (face rows y - 2 and y - 1).
-    split(0, pts[0]);
-    if (h > 1) split(1, pts[1]);
+    split(0, pts[0], nullptr);
+    if (h > 1) split(1, pts[1], pts[0][2]);
     for (int y = 0; y <= h; ++y) {
-        if (y + 2 < h) split(y + 2, pts[(y + 2) % 3]);
+        if (y + 2 < h) split(y + 2, pts[(y + 2) % 3], pts[(y + 1) % 3][2]);
         if (y < ch) faceRow(pts[y % 3], pts[(y + 1) % 3], faces[y % 3]);
         if (y == 0) continue;
         const int v = y - 1;

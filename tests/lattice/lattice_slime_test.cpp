@@ -290,6 +290,13 @@ TEST(LatticeSlime, NormalsAndRefractionMatchThePlainLoopsOnNarrowAndOddSheets) {
         EXPECT_TRUE(SameBits(normals, s.normals()));
         EXPECT_TRUE(SameBits(positions, s.newPos()));
         EXPECT_TRUE(SameBits(uv, s.uvs()));
+        // All three in the same pass: the same bits again.
+        std::vector<Vector3> normals1, positions1(7);
+        std::vector<Vector2> uv1(2);
+        ASSERT_TRUE(s.ComputeNormals(normals1, positions1, uv1));
+        EXPECT_TRUE(SameBits(normals1, s.normals()));
+        EXPECT_TRUE(SameBits(positions1, s.newPos()));
+        EXPECT_TRUE(SameBits(uv1, s.uvs()));
     }
 }
 
@@ -656,6 +663,11 @@ TEST(LatticeSlime, RefractionOffsetsAndTheOneRestoringPass) {
     std::vector<Vector2> mesh(1);  // a mesh's coordinates are left as they are, too
     EXPECT_FALSE(s.UpdateRefractionUvs(mesh));
     EXPECT_EQ(mesh.size(), 1u);
+    std::vector<Vector3> normals, positions;
+    EXPECT_FALSE(s.ComputeNormals(normals, positions, mesh));  // the normals and the shape only
+    EXPECT_EQ(mesh.size(), 1u);
+    EXPECT_TRUE(SameBits(positions, s.newPos()));
+    EXPECT_EQ(normals.size(), positions.size());
 }
 
 float HueOf(const Color& c) {
