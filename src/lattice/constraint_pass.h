@@ -112,6 +112,15 @@ struct LanePass {
         const V own = q.movable & act;
         // Padding reads the sink, whose flag is 0, so its far end stays without the slot's mark.
         const V far = Greater(jm, zero);
+        // The lane's own point takes its negated corrections, which are logged for its velocity.
+        auto moveOwn = [&](V nx, V ny, V nz) GLOOP_F4_LAMBDA {
+            q.px = q.px - nx;
+            q.py = q.py - ny;
+            q.pz = q.pz - nz;
+            Pack::StoreField(log, nx);
+            Pack::StoreField(log + kWidth, ny);
+            Pack::StoreField(log + 2 * kWidth, nz);
+        };
         if constexpr (Pack::kBlend) {
             // With a blend and the factor negated (-factor * x is -(factor * x) bit for bit,
             // zeros included, and so is dx * -f): each end takes -d where the ends are apart,
@@ -120,12 +129,7 @@ struct LanePass {
             const V mx = dx * f, my = dy * f, mz = dz * f;
             const V nx = Pack::Blend(ownApart, mx, ownStay), ny = Pack::Blend(ownApart, my, ownStay),
                     nz = Pack::Blend(ownApart, mz, ownStay);
-            q.px = q.px - nx;
-            q.py = q.py - ny;
-            q.pz = q.pz - nz;
-            Pack::StoreField(log, nx);
-            Pack::StoreField(log + kWidth, ny);
-            Pack::StoreField(log + 2 * kWidth, nz);
+            moveOwn(nx, ny, nz);
             return Ends{Pack::Blend(farApart, mx, sign), Pack::Blend(farApart, my, sign),
                         Pack::Blend(farApart, mz, sign)};
         } else {
@@ -133,12 +137,7 @@ struct LanePass {
             dy = apart & (dy * f);
             dz = apart & (dz * f);
             const V nx = own & (dx ^ sign), ny = own & (dy ^ sign), nz = own & (dz ^ sign);
-            q.px = q.px - nx;
-            q.py = q.py - ny;
-            q.pz = q.pz - nz;
-            Pack::StoreField(log, nx);
-            Pack::StoreField(log + kWidth, ny);
-            Pack::StoreField(log + 2 * kWidth, nz);
+            moveOwn(nx, ny, nz);
             return Ends{(far & dx) ^ sign, (far & dy) ^ sign, (far & dz) ^ sign};
         }
     }
